@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tovin {
+
+// EngineState: the one process-wide set of values every sample is computed from.
+// Field types are part of the sound: stores round to double/float exactly here.
+struct EngineState {
+    std::int32_t Fs = 0;
+    double Phase = 0.0;
+    double PhaseInc = 0.0;
+    float SweepFactor = 1.0f;
+    float SweepAddend = 0.0f;
+    float StartRatio = 0.0f;
+    float FinalRatio = 0.0f;
+    std::int32_t SampleCount = 0;
+    std::int32_t ToneSamples = 0;
+    std::int32_t PulsesPerSec = 0;
+    float DutyFraction = 0.0f;
+    float AmpFactor = 1.0f;
+    bool PositiveOffsetOn = false;
+    std::int32_t CurrentSample = 0;
+};
+
+} // namespace tovin

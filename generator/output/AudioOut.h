@@ -1,0 +1,59 @@
+#pragma once
+
+#include "AudioBackend.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovin {
+
+// AudioOut: the buffered sound output. Its contract:
+//  - Start opens the device, fills every buffer inside the call (only the first fill's result
+//    decides), queues them and returns; OnStart/OnStop are posted to the GUI thread's queue and
+//    run after the causing call has returned.
+//  - Each played buffer is refilled on the GUI thread and queued again when the fill says true;
+//    once every buffer filled with true has played, the device closes and OnStop follows.
+//  - StopAtOnce drops all queued sound and closes the device; OnStop follows.
+class AudioOut : public QObject {
+    Q_OBJECT
+public:
+    using FillHandler = std::function<bool(std::uint8_t* buffer, int& size)>;
+
+    explicit AudioOut(std::unique_ptr<AudioBackend> backend, QObject* parent = nullptr);
+    ~AudioOut() override;
+
+    void setStereo(bool stereo);
+    bool stereo() const;
+    void setFrameRate(int rate);
+    int frameRate() const;
+    void setQuantization(int bits); // limited to 8..24
+    int quantization() const;
+    void setNumBuffers(int count);  // limited to 2..4
+    int numBuffers() const;
+    void setBufferSize(int bytes);  // >= 512, whole frames; re-creates the buffers
+    int bufferSize() const;
+    void setWaveDevice(int device); // -1 = default
+    int waveDevice() const;
+
+    bool Start();
+    void StopAtOnce();
+    bool Active() const;
+    std::string ErrorMessage() const;
+
+    FillHandler OnFillBuffer;
+    std::function<void()> OnStart;
+    std::function<void()> OnStop;
+
+    AudioBackend& backend();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tovin

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AudioOut.h"
+#include "OutputPanel.h"
+
+#include "EngineState.h"
+#include "ToneFields.h"
+#include "ToneLogic.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tovin {
+
+// Switches the output on and off and handles its notifications; the window binds OnButton, F5,
+// FSList and cboSoundQuality to it.
+class OutputController {
+public:
+    OutputController(EngineState& state, ToneFields& fields, ToneLogic& logic, AudioOut& out,
+                     OutputPanel& panel);
+
+    void OnButtonClick();
+    void stopsignal();
+    void AudioOut1Start();
+    void AudioOut1Stop();
+    bool AudioOut1FillBuffer(std::uint8_t* buffer, int& size);
+    void FSListChange();
+    void cboSoundQualityChange();
+    // Creation step 10: resolution, then Fs from the bandwidth list; no recompute.
+    void applyOutputSettingsAtCreation();
+
+    bool SignalRunning() const { return m_signalRunning; }
+    void setSignalRunning(bool running) { m_signalRunning = running; }
+
+private:
+    EngineState& m_state;
+    ToneFields& m_fields;
+    ToneLogic& m_logic;
+    AudioOut& m_out;
+    OutputPanel& m_panel;
+    bool m_signalRunning = false;
+    bool m_switchedOffByUser = false; // the next stop must not flash
+};
+
+} // namespace tovin
