@@ -1,0 +1,142 @@
+#include "NumberReaders.h"
+
+#include "EngineMath.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+
+namespace tovin {
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A "C" locale of our own: the texts use "." once the marks are unified, whatever the process
+// locale says.
+locale_t cLocale() {
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+long double parseCanonical(const std::string& text) {
+    errno = 0;
+    return strtold_l(text.c_str(), nullptr, cLocale());
+}
+
+// Length of the longest prefix of text[pos..] that is an optionally signed decimal number with "."
+// as mark and an optional exponent (an exponent without digits is not part of it); 0 when there is
+// none.
+std::size_t scanDecimal(const std::string& text, std::size_t pos) {
+    std::size_t i = pos;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    bool digits = false;
+    while (i < text.size() && isDigit(text[i])) {
+        ++i;
+        digits = true;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) {
+            ++i;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0;
+    std::size_t end = i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            while (j < text.size() && isDigit(text[j]))
+                ++j;
+            end = j;
+        }
+    }
+    return end - pos;
+}
+
+std::size_t skipBlanks(const std::string& text, std::size_t pos = 0) {
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    return pos;
+}
+
+} // namespace
+
+float IntlStrToFloat(const std::string& text) {
+    const auto fail = [&text]() {
+        return ConversionError("'" + text + "' is not a valid floating point value");
+    };
+    // Either mark is taken as the decimal mark; two marks (1.000,5) leave an unreadable text.
+    std::string unified = text;
+    for (char& c : unified) {
+        if (c == ',')
+            c = '.';
+    }
+    const std::size_t start = skipBlanks(unified);
+    const std::size_t len = scanDecimal(unified, start);
+    if (len == 0 || skipBlanks(unified, start + len) != unified.size())
+        throw fail();
+    const long double value = parseCanonical(unified.substr(start, len));
+    // Beyond single precision the value cannot be stored: unreadable, so callers repair it.
+    if (std::isinf(value) || value > FLT_MAX || value < -FLT_MAX)
+        throw fail();
+    return static_cast<float>(value);
+}
+
+std::int32_t StrToIntStrict(const std::string& text) {
+    std::size_t i = skipBlanks(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    const std::size_t firstDigit = i;
+    std::int64_t magnitude = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > 2147483648LL)
+            break;
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (i == firstDigit || i != text.size() || value > 2147483647LL || value < -2147483648LL)
+        throw ConversionError("'" + text + "' is not a valid integer value");
+    return static_cast<std::int32_t>(value);
+}
+
+std::int32_t LenientWholeNumber(const std::string& text) {
+    std::size_t i = skipBlanks(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    std::int64_t magnitude = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        // Saturate well before int64 overflow; the result is clamped to int32 below.
+        if (magnitude <= 2147483648LL)
+            magnitude = magnitude * 10 + (text[i] - '0');
+    }
+    // A text with something after the digits gives the digits alone, without the sign.
+    if (i != text.size())
+        negative = false;
+    return enginemath::clampToInt32(negative ? -magnitude : magnitude);
+}
+
+double LenientDecimal(const std::string& text) {
+    const std::size_t start = skipBlanks(text);
+    const std::size_t len = scanDecimal(text, start);
+    if (len == 0)
+        return 0.0;
+    std::string number = text.substr(start, len);
+    // As with whole numbers, a text that is not a number throughout gives its leading number unsigned.
+    if (start + len != text.size() && (number[0] == '-' || number[0] == '+'))
+        number.erase(0, 1);
+    return enginemath::toDouble(parseCanonical(number));
+}
+
+} // namespace tovin

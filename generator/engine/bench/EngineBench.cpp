@@ -1,0 +1,70 @@
+// engine_bench: throughput of the fill handler, in samples per second and as a multiple of real time
+// at 96000 samples per second.
+#include "EngineState.h"
+#include "MemoryToneFields.h"
+#include "SampleSynth.h"
+#include "ToneLogic.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace tovin;
+
+enum class Tone { Sine, Square, Triangle, LogSweepPulsed };
+
+void fillBuffers(benchmark::State& bench, Tone tone, int bits) {
+    EngineState state;
+    MemoryToneFields fields;
+    ToneLogic logic(state, fields);
+    fields.bind(&logic);
+    fields.setBandwidthText("48000");
+    if (tone == Tone::LogSweepPulsed) {
+        fields.setActivePage(TonePage::Sweep);
+        fields.setText(ToneText::fInit, "20");
+        fields.setText(ToneText::fFinal, "20000");
+        fields.setText(ToneText::Pulses, "13");
+        fields.setText(ToneText::DutyCycle, "70");
+    } else {
+        fields.setWaveFormIndex(static_cast<int>(tone));
+    }
+    logic.fEditExit();
+    state.Phase = 0.0;
+    state.SampleCount = 0;
+
+    std::vector<std::uint8_t> buffer(16384); // the default buffer size
+    const int samplesPerBuffer = static_cast<int>(buffer.size()) * 8 / bits;
+    for (auto _ : bench) {
+        int size = static_cast<int>(buffer.size());
+        benchmark::DoNotOptimize(AudioOut1FillBuffer(state, fields, bits, buffer.data(), size));
+        benchmark::ClobberMemory();
+    }
+    const double samples = static_cast<double>(bench.iterations()) * samplesPerBuffer;
+    bench.SetItemsProcessed(static_cast<std::int64_t>(samples));
+    bench.counters["x_realtime_96k"] = benchmark::Counter(samples / 96000.0, benchmark::Counter::kIsRate);
+}
+
+void BM_Sine(benchmark::State& s) {
+    fillBuffers(s, Tone::Sine, static_cast<int>(s.range(0)));
+}
+void BM_Square(benchmark::State& s) {
+    fillBuffers(s, Tone::Square, static_cast<int>(s.range(0)));
+}
+void BM_Triangle(benchmark::State& s) {
+    fillBuffers(s, Tone::Triangle, static_cast<int>(s.range(0)));
+}
+void BM_LogSweepPulsed(benchmark::State& s) {
+    fillBuffers(s, Tone::LogSweepPulsed, static_cast<int>(s.range(0)));
+}
+
+BENCHMARK(BM_Sine)->ArgName("bits")->Arg(16)->Arg(8);
+BENCHMARK(BM_Square)->ArgName("bits")->Arg(16)->Arg(8);
+BENCHMARK(BM_Triangle)->ArgName("bits")->Arg(16)->Arg(8);
+BENCHMARK(BM_LogSweepPulsed)->ArgName("bits")->Arg(16)->Arg(8);
+
+} // namespace
+
+BENCHMARK_MAIN();
