@@ -1,0 +1,100 @@
+#pragma once
+
+#include "GeneratorCore.h"
+#include "MemoryToneFields.h"
+#include "OutputPanel.h"
+#include "ScriptHost.h"
+#include "ScriptPlayer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovin {
+
+// The output settings as the stored settings set them, by list text and item index.
+struct HeadlessSettings {
+    std::string bandwidth = "11025";  // FSList
+    std::string buffers = "4";        // Buffers
+    std::string bufferSize = "16384"; // BufferSizeEdit
+    int soundQualityIndex = 1;        // cboSoundQuality: 0 = 8 bit, 1 = 16 bit
+    int waveForm = 0;                 // WaveForm: sine, square, triangular
+    bool positiveOffset = false;      // chkPositiveOffset
+};
+
+// The generator without a window: tone fields in memory, the same core as the main window, and a
+// progress dialog that is only a flag. Creating it runs the start-up steps that matter for the
+// sound: the main window's creation with the given settings, then the frequency slider window's
+// FSListChange. The renderer and the tests drive the script player through it; the hooks let them
+// watch or step in (a test can press Next at a chosen moment from onProcessMessages).
+class HeadlessGenerator : public OutputPanel, public ScriptHost {
+public:
+    HeadlessGenerator(const HeadlessSettings& settings, std::unique_ptr<AudioBackend> backend);
+    ~HeadlessGenerator() override;
+
+    void Runscript(const std::string& filename) { ScriptPlayer(*this).Runscript(filename); }
+
+    // The progress dialog's buttons.
+    void NextClick();
+    void CancelClick();
+
+    MemoryToneFields& fields() { return m_fields; }
+    GeneratorCore& core() { return *m_core; }
+    bool mainWindowEnabled() const { return m_mainWindowEnabled; }
+    const std::string& scriptCaption() const { return m_caption; }
+    const std::vector<std::string>& labels() const { return m_labels; }
+
+    struct Hooks {
+        std::function<void()> onProcessMessages; // after each pass
+        std::function<void()> onSleepStep;       // a delay step
+        std::function<void(std::int64_t steps)> onDelayFinished;
+        std::function<bool()> onRepeat; // false ends the run
+        std::function<void(Message kind, const std::string&)> onMessage;
+        std::function<void(const std::string&)> onSoundcardMessage; // the output's message box
+        std::function<void(const std::string&)> onToneFieldError;   // a handler's conversion error
+    };
+    Hooks hooks;
+
+    // ScriptHost
+    ToneFields& toneFields() override { return m_fields; }
+    void OnButtonClick() override;
+    void stopsignal() override;
+    bool SignalRunning() const override;
+    void setSignalRunning(bool running) override;
+    void setMainWindowEnabled(bool enabled) override { m_mainWindowEnabled = enabled; }
+    void repaintMainWindow() override {}
+    void showScriptDialog(const std::string& caption) override;
+    void hideScriptDialog() override;
+    bool scriptDialogVisible() const override { return m_dialogVisible; }
+    void setScriptLabel(const std::string& text) override { m_labels.push_back(text); }
+    void showMessage(Message kind, const std::string& text) override;
+    void processMessages() override;
+    void sleepStep() override;
+    void delayFinished(std::int64_t steps) override;
+    bool repeatAllowed() override;
+
+    // OutputPanel
+    std::string buffersText() const override { return m_settings.buffers; }
+    std::string bufferSizeText() const override { return m_settings.bufferSize; }
+    int soundQualityIndex() const override { return m_settings.soundQualityIndex; }
+    void setOutputSettingsEnabled(bool) override {}
+    void setLedRunning(bool) override {}
+    void showMessage(const std::string& text) override;
+    bool flashWhenFinished() const override { return false; }
+    void runFlash() override {}
+    void setSliderMaximum(int) override {}
+    void setMaxFreqText(const std::string&) override {}
+
+private:
+    HeadlessSettings m_settings;
+    MemoryToneFields m_fields;
+    std::unique_ptr<GeneratorCore> m_core;
+    bool m_mainWindowEnabled = true;
+    bool m_dialogVisible = false;
+    std::string m_caption;
+    std::vector<std::string> m_labels;
+};
+
+} // namespace tovin

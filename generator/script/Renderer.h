@@ -1,0 +1,16 @@
+#pragma once
+
+namespace tovin {
+
+// tovinator --render OUT.wav [OPTIONS] SCRIPT.tns
+// Plays the script as the generator does when started with it on its command line (first-start
+// settings, output settings from the options), through an offline sink, and writes every buffer
+// the output would play, with the silence of the delay lines, to OUT.wav. Needs no display and no
+// sound card, never sleeps, and reads or writes no stored settings.
+// `argv[1]` is "--render". Creates a QCoreApplication when none exists.
+// Exit status: 0 when the script ended normally, 1 when it ended with an error (invalid line,
+// sound card error, unreadable delay, unreadable script, WAV write failure; the WAV written so
+// far is complete and valid), 2 for a bad command line (nothing is written).
+int runRenderCommand(int argc, char** argv);
+
+} // namespace tovin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tovin {
+
+class ToneFields;
+
+// What the script player needs of the generator: the main window's tone fields and ON/OFF
+// operation, the running flag, the progress dialog and the message loop. The main window
+// implements it; the offline renderer and the tests have headless hosts.
+class ScriptHost {
+public:
+    enum class Message { Pause, InvalidCommand, Error };
+
+    virtual ~ScriptHost() = default;
+
+    virtual ToneFields& toneFields() = 0;
+    virtual void OnButtonClick() = 0;
+    virtual void stopsignal() = 0;
+    virtual bool SignalRunning() const = 0;
+    virtual void setSignalRunning(bool running) = 0;
+
+    virtual void setMainWindowEnabled(bool enabled) = 0;
+    virtual void repaintMainWindow() = 0;
+
+    // The progress dialog frmScript (not modal).
+    virtual void showScriptDialog(const std::string& caption) = 0;
+    virtual void hideScriptDialog() = 0;
+    virtual bool scriptDialogVisible() const = 0;
+    virtual void setScriptLabel(const std::string& text) = 0;
+
+    // Modal message box with OK: the pause, an invalid line, or a platform error (conversion or
+    // file error) that ends the run. Returns when it is dismissed.
+    virtual void showMessage(Message kind, const std::string& text) = 0;
+
+    // Handles every message that is waiting, then returns.
+    virtual void processMessages() = 0;
+    // One round of the wait for a tone to end: handles messages without sleeping. A window may
+    // block here until a message arrives; the default is one pass of processMessages.
+    virtual void waitForMessages() { processMessages(); }
+    // One 100 ms step of a delay line.
+    virtual void sleepStep() = 0;
+
+    // A delay line has ended after `steps` steps (not called when it failed).
+    virtual void delayFinished(std::int64_t steps) { (void)steps; }
+    // A "repeat" line is about to start the script again; false ends the run there instead.
+    virtual bool repeatAllowed() { return true; }
+};
+
+} // namespace tovin

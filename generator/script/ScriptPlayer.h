@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ScriptHost.h"
+
+#include <string>
+
+namespace tovin {
+
+// Plays a tone script line by line through its host: tone and sweep lines are typed into the tone
+// fields and switched on with OnButtonClick, then the player handles messages until the output has
+// stopped. Runs on the GUI thread inside the operation that started it.
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(ScriptHost& host) : m_host(host) {}
+
+    // Returns when the script has ended: by "end", an invalid line, Cancel, a failed start, or an
+    // error. Every way out hides the dialog, closes the file, restores the loop check mark and
+    // enables the main window.
+    void Runscript(const std::string& filename);
+
+    static std::string pauseText() { return "Pause im Skript. Bitte bestätigen Sie mit OK."; }
+    static std::string invalidCommandText(int line) {
+        return "Ungültiger Befehl in Zeile " + std::to_string(line);
+    }
+
+private:
+    class Run;
+    ScriptHost& m_host;
+};
+
+} // namespace tovin
