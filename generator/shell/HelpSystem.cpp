@@ -1,0 +1,48 @@
+#include "HelpSystem.h"
+
+#include "Catalogue.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+
+namespace tovin::help {
+
+namespace {
+QString g_helpFile;
+std::function<void(const QUrl&)> g_opener;
+} // namespace
+
+QString HelpFilePath() {
+    const QString folder =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tovinator/help");
+    return QDir::cleanPath(folder) + QLatin1Char('/') + catalogueText(TextId::HelpFileName);
+}
+
+void setApplicationHelpFile(const QString& path) {
+    g_helpFile = path;
+}
+
+QString applicationHelpFile() {
+    return g_helpFile.isEmpty() ? HelpFilePath() : g_helpFile;
+}
+
+QUrl contextUrl(int context) {
+    const QString folder = QFileInfo(applicationHelpFile()).absolutePath();
+    return QUrl::fromLocalFile(folder + QStringLiteral("/kontext-%1.html").arg(context));
+}
+
+void showContext(int context) {
+    const QUrl url = contextUrl(context);
+    if (g_opener)
+        g_opener(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void setOpener(std::function<void(const QUrl&)> opener) {
+    g_opener = std::move(opener);
+}
+
+} // namespace tovin::help

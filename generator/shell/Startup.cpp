@@ -1,0 +1,111 @@
+#include "Startup.h"
+
+#include "AlsaBackend.h"
+#include "Catalogue.h"
+#include "DeviceList.h"
+#include "GeneratorCore.h"
+#include "TAboutBox.h"
+#include "TfrmGenerator.h"
+#include "TfrmScript.h"
+#include "TfrmStartSplash.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QThread>
+
+namespace tovin {
+
+CommandLineAction classifyCommandLine(const QStringList& arguments) {
+    if (arguments.isEmpty())
+        return CommandLineAction::None;
+    const QString& path = arguments.first();
+    if (!QFileInfo(path).isFile())
+        return CommandLineAction::None;
+    // Only the last three characters count, compared with case.
+    if (path.endsWith(QStringLiteral("tns"), Qt::CaseSensitive))
+        return CommandLineAction::PlayScript;
+    if (path.endsWith(QStringLiteral("tnp"), Qt::CaseSensitive))
+        return CommandLineAction::LoadToneSettings;
+    return CommandLineAction::None;
+}
+
+GeneratorStartup::GeneratorStartup(QStringList arguments, StartupOptions options)
+    : m_arguments(std::move(arguments)), m_options(std::move(options)) {
+    if (!m_options.makeBackend)
+        m_options.makeBackend = [] { return makeAlsaBackend(); };
+    if (!m_options.deviceNames)
+        m_options.deviceNames = [] { return playbackDeviceNames(); };
+    if (!m_options.sleep)
+        m_options.sleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+}
+
+GeneratorStartup::~GeneratorStartup() {
+    // The dialogs refer to the main window: they go first.
+    m_script.reset();
+    m_about.reset();
+    m_main.reset();
+}
+
+void GeneratorStartup::waitAndProcess(int milliseconds) {
+    m_options.sleep(milliseconds);
+    QCoreApplication::processEvents();
+}
+
+void GeneratorStartup::createWindows() {
+    std::unique_ptr<TfrmStartSplash> splashWindow;
+    SplashTiming timing;
+    timing.wait = [this](int ms) { waitAndProcess(ms); };
+    if (m_options.showSplash) {
+        splashWindow = std::make_unique<TfrmStartSplash>();
+        splashWindow->show();
+        TfrmStartSplash* s = splashWindow.get();
+        timing.setOpacity = [s](int alpha) { s->setOpacity(alpha); };
+        timing.repaint = [s] { s->repaint(); };
+    } else {
+        timing.setOpacity = [](int) {};
+        timing.repaint = [] {};
+    }
+    splash::fadeIn(timing);
+    splash::hold(timing);
+
+    QGuiApplication::setApplicationDisplayName(catalogueText(TextId::ProductName));
+
+    // Creation order: the main window first (it reads the argument itself while being created),
+    // then the About dialog and the script dialog. The flash and slider windows follow here once
+    // they exist; the slider window must come last.
+    GeneratorSetup setup;
+    setup.backend = m_options.makeBackend();
+    setup.deviceNames = m_options.deviceNames();
+    setup.commandLineArgument = m_arguments.value(0);
+    m_main = std::make_unique<TfrmGenerator>(std::move(setup));
+    m_about = std::make_unique<TAboutBox>(m_main.get());
+    m_main->setAboutBox(m_about.get());
+    m_script = std::make_unique<TfrmScript>(m_main.get(), m_main->core().output);
+    m_main->setScriptDialog(m_script.get());
+
+    m_firstArgument = m_arguments.value(0);
+
+    splash::fadeOut(timing);
+    splashWindow.reset();
+}
+
+bool GeneratorStartup::playCommandLineScript() {
+    if (classifyCommandLine(m_arguments) != CommandLineAction::PlayScript)
+        return false;
+    if (m_options.runScript)
+        m_options.runScript(*m_main, *m_script, m_firstArgument);
+    return true;
+}
+
+int GeneratorStartup::run() {
+    createWindows();
+    // After a command-line script the program ends without closing the main window, so nothing
+    // is stored.
+    if (playCommandLineScript())
+        return 0;
+    m_main->show();
+    QApplication::exec();
+    return 0;
+}
+
+} // namespace tovin

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovin {
+
+class AudioBackend;
+class TAboutBox;
+class TfrmGenerator;
+class TfrmScript;
+class TfrmStartSplash;
+
+// What the first command-line argument asks for.
+enum class CommandLineAction {
+    None,             // no argument, a missing file, or another name
+    PlayScript,       // an existing file whose name ends in exactly "tns"
+    LoadToneSettings, // an existing file whose name ends in exactly "tnp"
+};
+
+// `arguments` without the program name; only the first one counts.
+CommandLineAction classifyCommandLine(const QStringList& arguments);
+
+// Plays a tone script from the command line and returns when it has ended. The script player
+// installs itself here; without it nothing is played.
+using ScriptRunner = std::function<void(TfrmGenerator& window, TfrmScript& dialog, const QString& path)>;
+
+struct StartupOptions {
+    std::function<std::unique_ptr<AudioBackend>()> makeBackend; // default: the sound card (ALSA)
+    std::function<std::vector<std::string>()> deviceNames;      // default: ALSA's playback devices
+    std::function<void(int milliseconds)> sleep;                // default: a real sleep
+    ScriptRunner runScript;
+    bool showSplash = true;
+};
+
+// The generator's start-up and shut-down: the splash, the windows in their creation order, the
+// command line, the message loop.
+class GeneratorStartup {
+public:
+    GeneratorStartup(QStringList arguments, StartupOptions options);
+    ~GeneratorStartup();
+
+    // Splash in, the windows, the argument, splash out.
+    void createWindows();
+    // A script named on the command line: plays it and returns true (the program then ends without
+    // closing the main window). Otherwise false.
+    bool playCommandLineScript();
+    // Everything: returns the program's exit status.
+    int run();
+
+    TfrmGenerator* mainWindow() const { return m_main.get(); }
+    TAboutBox* aboutBox() const { return m_about.get(); }
+    TfrmScript* scriptDialog() const { return m_script.get(); }
+    const QString& firstArgument() const { return m_firstArgument; }
+
+private:
+    void waitAndProcess(int milliseconds);
+
+    QStringList m_arguments;
+    StartupOptions m_options;
+    QString m_firstArgument;
+    std::unique_ptr<TfrmGenerator> m_main;
+    std::unique_ptr<TAboutBox> m_about;
+    std::unique_ptr<TfrmScript> m_script;
+};
+
+} // namespace tovin

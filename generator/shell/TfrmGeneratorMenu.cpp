@@ -1,0 +1,129 @@
+// MainMenu1, the memory buttons' pop-up menus, and help by F1.
+#include "HelpSystem.h"
+#include "TfrmGenerator.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace tovin {
+
+namespace {
+
+constexpr const char* HelpContextProperty = "helpContext";
+
+QAction* item(QMenu* menu, const char* name, const QString& text, const QKeySequence& shortcut = {},
+              int helpContext = 0) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(shortcut);
+    if (helpContext)
+        a->setProperty(HelpContextProperty, helpContext);
+    return a;
+}
+
+QAction* checkItem(QMenu* menu, const char* name, const QString& text, bool checked,
+                   const QKeySequence& key = {}) {
+    QAction* a = item(menu, name, text, key);
+    a->setCheckable(true);
+    a->setChecked(checked);
+    return a;
+}
+
+void separator(QMenu* menu, const char* name) {
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+}
+
+} // namespace
+
+void TfrmGenerator::buildMenu() {
+    QMenuBar* MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->setProperty(HelpContextProperty, 5);
+    LoadSweepSettings1 = item(File1, "LoadSweepSettings1", QStringLiteral("&Load Tone Settings"),
+                              QKeySequence(Qt::CTRL | Qt::Key_L));
+    SaveSweepSettingsAs1 = item(File1, "SaveSweepSettingsAs1", QStringLiteral("&Save Tone Settings As..."),
+                                QKeySequence(Qt::CTRL | Qt::Key_S));
+    separator(File1, "N1");
+    RunScript1 =
+        item(File1, "RunScript1", QStringLiteral("&Run Tone Script"), QKeySequence(Qt::CTRL | Qt::Key_R), 4);
+    OpenPandrel1 = item(File1, "OpenPandrel1", QStringLiteral("Open Script &Editor"),
+                        QKeySequence(Qt::CTRL | Qt::Key_E));
+    separator(File1, "N6");
+    Exit1 = item(File1, "Exit1", QStringLiteral("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    Recall1 = MainMenu1->addMenu(QStringLiteral("&Tools"));
+    Recall1->setObjectName(QStringLiteral("Recall1"));
+    FreqSlider1 = checkItem(Recall1, "FreqSlider1", QStringLiteral("Show &Frequency Slider"), false,
+                            QKeySequence(Qt::CTRL | Qt::Key_F));
+    DisableScreensaver =
+        checkItem(Recall1, "DisableScreensaver", QStringLiteral("Disable Screensaver when active"), true);
+    Flashscreenwhenfinished1 =
+        checkItem(Recall1, "Flashscreenwhenfinished1", QStringLiteral("Flash screen when finished"), true);
+    separator(Recall1, "N3");
+    OnOff1 = item(Recall1, "OnOff1", QStringLiteral("On/Off"), QKeySequence(Qt::Key_F5));
+
+    About1 = MainMenu1->addMenu(QStringLiteral("&Help"));
+    About1->setObjectName(QStringLiteral("About1"));
+    Help1 = item(About1, "Help1", QStringLiteral("&Main Help"));
+    About2 = item(About1, "About2", QStringLiteral("&About this program..."), {}, 3);
+
+    for (QMenu* menu : {File1, Recall1, About1})
+        menu->installEventFilter(this);
+
+    // The memory buttons' pop-up menus (right click).
+    struct Popup {
+        QPushButton* button;
+        QMenu** menu;
+        const char* menuName;
+        QAction** store;
+        const char* storeName;
+        QAction** rename;
+        const char* renameName;
+    };
+    const Popup popups[] = {
+        {Mem1, &PopupMenu1, "PopupMenu1", &Store, "Store", &Rename, "Rename"},
+        {Mem2, &PopupMenu2, "PopupMenu2", &Store2, "Store2", &Rename1, "Rename1"},
+        {Memory3, &PopupMenu3, "PopupMenu3", &Store3, "Store3", &Rename2, "Rename2"},
+        {Memory4, &PopupMenu4, "PopupMenu4", &Store4, "Store4", &Rename3, "Rename3"},
+    };
+    for (const Popup& p : popups) {
+        QMenu* menu = new QMenu(this);
+        menu->setObjectName(QString::fromLatin1(p.menuName));
+        *p.store = item(menu, p.storeName, QStringLiteral("Store"));
+        *p.rename = item(menu, p.renameName, QStringLiteral("Rename"));
+        *p.menu = menu;
+        p.button->setContextMenuPolicy(Qt::CustomContextMenu);
+        QPushButton* b = p.button;
+        connect(b, &QWidget::customContextMenuRequested, menu,
+                [menu, b](const QPoint& pos) { menu->popup(b->mapToGlobal(pos)); });
+    }
+
+    // F1 anywhere else in the window: the window's context.
+    auto* windowHelp = new QAction(this);
+    windowHelp->setObjectName(QStringLiteral("windowHelp"));
+    windowHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    windowHelp->setShortcutContext(Qt::WindowShortcut);
+    connect(windowHelp, &QAction::triggered, this, [] { help::showContext(1); });
+    addAction(windowHelp);
+}
+
+// F1 on a highlighted menu item opens the item's context, else its menu's, else the window's.
+bool TfrmGenerator::menuHelpKey(QMenu* menu, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+        return false;
+    int context = 0;
+    if (QAction* active = menu->activeAction())
+        context = active->property(HelpContextProperty).toInt();
+    if (!context)
+        context = menu->property(HelpContextProperty).toInt();
+    help::showContext(context ? context : 1);
+    return true;
+}
+
+} // namespace tovin

@@ -1,0 +1,70 @@
+#include "TfrmScript.h"
+
+#include "OutputController.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace tovin {
+
+TfrmScript::TfrmScript(QWidget* mainWindow, OutputController& output)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_mainWindow(mainWindow),
+      m_output(output) {
+    setObjectName(QStringLiteral("frmScript"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setPixelSize(11);
+    setFont(f);
+    setFixedSize(202, 81);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(0, 12, 202, 16);
+    Label1->setAlignment(Qt::AlignCenter);
+    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel->setObjectName(QStringLiteral("Cancel"));
+    Cancel->setGeometry(16, 44, 75, 25);
+    Cancel->setAutoDefault(false);
+    Next = new QPushButton(QStringLiteral("Next"), this);
+    Next->setObjectName(QStringLiteral("Next"));
+    Next->setGeometry(111, 44, 75, 25);
+    Next->setAutoDefault(false);
+    connect(Cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
+    connect(Next, &QPushButton::clicked, this, [this] { NextClick(); });
+}
+
+void TfrmScript::NextClick() {
+    m_output.stopsignal();
+    m_output.setSignalRunning(false);
+}
+
+void TfrmScript::CancelClick() {
+    m_output.stopsignal();
+    m_output.setSignalRunning(false);
+    hide();
+}
+
+void TfrmScript::reject() {
+    CancelClick();
+}
+
+void TfrmScript::showEvent(QShowEvent* event) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
+}
+
+void TfrmScript::hideEvent(QHideEvent* event) {
+    // FormHide: whatever hid the dialog, the main window can be used again.
+    if (m_mainWindow)
+        m_mainWindow->setEnabled(true);
+    QDialog::hideEvent(event);
+}
+
+} // namespace tovin

@@ -1,0 +1,69 @@
+#include "WaveFormList.h"
+
+#include <QBitmap>
+#include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+namespace tovin {
+
+QPixmap keyOutRed(QPixmap pixmap) {
+    if (!pixmap.isNull())
+        pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 0), Qt::MaskInColor));
+    return pixmap;
+}
+
+QPixmap loadGlyph(const QString& resourceName) {
+    return keyOutRed(QPixmap(QStringLiteral(":/") + resourceName));
+}
+
+void WaveFormDelegate::drawItem(QPainter* painter, const QRect& rect, const QString& text,
+                                const QPixmap& glyph, bool selected, const QPalette& palette,
+                                const QFont& font) {
+    painter->save();
+    painter->fillRect(rect, selected ? palette.highlight() : palette.base());
+    if (!glyph.isNull()) {
+        // The target is one pixel taller than the glyph: the picture is stretched by that pixel.
+        painter->drawPixmap(glyphRect(rect, glyph), glyph, glyph.rect());
+    }
+    painter->setFont(font);
+    painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
+    const QRect textRect(rect.left() + textLeft(glyph), rect.top() + 1, rect.width() - textLeft(glyph),
+                         rect.height() - 1);
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter->restore();
+}
+
+void WaveFormDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const QPixmap glyph = index.data(GlyphRole).value<QPixmap>();
+    drawItem(painter, option.rect, index.data(Qt::DisplayRole).toString(), glyph,
+             option.state & QStyle::State_Selected, option.palette, option.font);
+}
+
+QSize WaveFormDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width() + 24, ItemHeight);
+}
+
+WaveFormBox::WaveFormBox(QWidget* parent) : QComboBox(parent) {
+    setItemDelegate(new WaveFormDelegate(this));
+}
+
+void WaveFormBox::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (currentIndex() < 0)
+        return;
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    painter.setClipRect(field);
+    WaveFormDelegate::drawItem(&painter, field, currentText(),
+                               itemData(currentIndex(), GlyphRole).value<QPixmap>(), hasFocus(), palette(),
+                               font());
+}
+
+} // namespace tovin

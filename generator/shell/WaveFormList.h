@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QComboBox>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+
+namespace tovin {
+
+// Role under which a WaveForm item keeps its glyph (the item's object).
+inline constexpr int GlyphRole = Qt::UserRole + 1;
+
+// Draws one WaveForm item: the list's brush, the glyph 2 px right of and 3 px below the item's
+// corner with pure red see-through, and the text after it (1 px below the item's top).
+class WaveFormDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static constexpr int ItemHeight = 18;
+
+    // Text start, relative to the item's left edge.
+    static int textLeft(const QPixmap& glyph) { return glyph.isNull() ? 24 : glyph.width() + 8; }
+    // Where the glyph goes: its width, and its height plus one.
+    static QRect glyphRect(const QRect& item, const QPixmap& glyph) {
+        return QRect(item.left() + 2, item.top() + 3, glyph.width(), glyph.height() + 1);
+    }
+
+    // WaveFormDrawItem.
+    static void drawItem(QPainter* painter, const QRect& rect, const QString& text, const QPixmap& glyph,
+                         bool selected, const QPalette& palette, const QFont& font);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The owner-drawn wave-form list: the closed box shows the chosen item drawn the same way.
+class WaveFormBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit WaveFormBox(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Makes the pure red pixels of a picture see-through.
+QPixmap keyOutRed(QPixmap pixmap);
+
+// The glyph resources "SINE", "SQUARE" and "TRIANGULAR", with pure red as the see-through colour.
+QPixmap loadGlyph(const QString& resourceName);
+
+} // namespace tovin

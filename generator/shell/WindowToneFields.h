@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ToneFields.h"
+
+namespace tovin {
+
+class TfrmGenerator;
+
+// The main window's tone fields as the engine sees them. Writes go through the controls, so the
+// window's connections fire exactly as for the user: a text set here runs the field's text-changed
+// handler, a changed check mark its click handler; a page chosen here runs nothing.
+class WindowToneFields : public ToneFields {
+public:
+    explicit WindowToneFields(TfrmGenerator& window) : m_window(window) {}
+
+    std::string text(ToneText field) const override;
+    void setText(ToneText field, const std::string& text) override;
+    bool isChecked(ToneCheck box) const override;
+    void setChecked(ToneCheck box, bool checked) override;
+    TonePage activePage() const override;
+    void setActivePage(TonePage page) override;
+    int waveFormIndex() const override;
+    int waveDeviceIndex() const override;
+    std::string bandwidthText() const override;
+    void setPulseControlsEnabled(bool enabled) override;
+    void setSweepControlsEnabled(bool enabled) override;
+
+    // True while a page is being chosen by code (the page-change handler must not run).
+    bool choosingPageByCode() const { return m_choosingPage; }
+
+private:
+    TfrmGenerator& m_window;
+    bool m_choosingPage = false;
+};
+
+} // namespace tovin

@@ -1,0 +1,400 @@
+// The main window as the user meets it: German texts, switching on and off, field handlers,
+// enabling rules, the device list and the window's size.
+#include "ShellTestSupport.h"
+
+#include "LedShape.h"
+#include "UpDown.h"
+#include "WaveFormList.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cmath>
+
+namespace tovin::testing {
+namespace {
+
+const QColor Lime(0, 255, 0);
+const QColor Red(255, 0, 0);
+
+using MainWindow = WindowTest;
+
+TEST_F(MainWindow, ShowsTheGermanTextsAndKeepsHintsEnglish) {
+    const std::vector<std::pair<const char*, QString>> texts = {
+        {"Label16", QStringLiteral(" Dauer ")},
+        {"Label15", QStringLiteral("Puffergröße")},
+        {"lblWave", QStringLiteral(" Wellenfunktion ")},
+        {"Label11", QStringLiteral(" Soundkarte ")},
+        {"Label8", QStringLiteral("Start")},
+        {"Label13", QStringLiteral("Ende")},
+        {"Mem1", QStringLiteral("Speicher 1")},
+        {"Mem2", QStringLiteral("Speicher 2")},
+        {"Memory3", QStringLiteral("Speicher 3")},
+        {"Memory4", QStringLiteral("Speicher 4")},
+        {"Logarithmic", QStringLiteral("Logarithmische Änderung")},
+        {"chkLoop", QStringLiteral("Schleife")},
+        {"chkPositiveOffset", QStringLiteral("Positiver Offset")},
+        {"Label3", QStringLiteral(" Frequenz ")},
+        {"Label7", QStringLiteral("Einschaltdauer")},
+        {"Label2", QStringLiteral("Pegel")},
+        {"lblBandwidth", QStringLiteral("Bandbreite [Hz]")},
+        {"Label12", QStringLiteral("Signalauflösung")},
+        {"Label17", QStringLiteral("Anzahl Signalpuffer")},
+        // Not replaced:
+        {"OnButton", QStringLiteral("ON/OFF")},
+        {"Button1", QStringLiteral("?")},
+        {"Label5", QStringLiteral("Pulses/sec")},
+        {"Label1", QStringLiteral("/s")},
+        {"Label6", QStringLiteral("%")},
+        {"Label9", QStringLiteral("sec")},
+        {"Label4", QStringLiteral("Hz")},
+    };
+    for (const auto& [name, expected] : texts) {
+        QWidget* w = child<QWidget>(name);
+        ASSERT_NE(w, nullptr);
+        const QString shown = w->property("text").toString();
+        EXPECT_EQ(shown, expected) << name;
+    }
+    const std::vector<std::pair<const char*, QString>> groups = {
+        {"GroupBox1", QStringLiteral(" Presets ")},
+        {"GroupBox2", QStringLiteral("Einstellungen")},
+        {"GroupBox3", QStringLiteral("Pulsierendes Signal")},
+        {"GroupBox4", QStringLiteral(" Signal Parameters ")},
+    };
+    for (const auto& [name, expected] : groups)
+        EXPECT_EQ(child<QGroupBox>(name)->title(), expected) << name;
+
+    EXPECT_EQ(window->SignalType->tabText(0), QStringLiteral("Konstant"));
+    EXPECT_EQ(window->SignalType->tabText(1), QStringLiteral("Frequenzsweep"));
+    EXPECT_EQ(window->SaveDialog2Title, QStringLiteral("Presets speichern"));
+    EXPECT_EQ(window->fEdit->toolTip(), QStringLiteral("Set the Signal Frequency here"));
+    EXPECT_EQ(window->UpDown2->toolTip(), QStringLiteral("Change the Frequency in 100Hz Steps"));
+    EXPECT_EQ(window->Buffers->toolTip(), window->BufferSizeEdit->toolTip());
+    EXPECT_EQ(window->WaveDevice->itemText(0), QStringLiteral("Default Windows Device"));
+}
+
+TEST_F(MainWindow, WaveFormItemsAreGermanAndKeepTheirGlyphs) {
+    const QString names[] = {QStringLiteral("Sinus"), QStringLiteral("Rechteck"), QStringLiteral("Dreieck")};
+    const char* resources[] = {"SINE", "SQUARE", "TRIANGULAR"};
+    ASSERT_EQ(window->WaveForm->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(window->WaveForm->itemText(i), names[i]);
+        const QPixmap glyph = window->WaveForm->itemData(i, GlyphRole).value<QPixmap>();
+        ASSERT_FALSE(glyph.isNull()) << i;
+        EXPECT_EQ(glyph.size(), QSize(16, 16));
+        EXPECT_EQ(glyph.toImage(), loadGlyph(QString::fromLatin1(resources[i])).toImage()) << i;
+    }
+    EXPECT_EQ(window->WaveForm->currentIndex(), 0);
+}
+
+TEST_F(MainWindow, MenusCarryGermanTextsAcceleratorsAndShortcuts) {
+    EXPECT_EQ(window->File1->title(), QStringLiteral("&Datei"));
+    EXPECT_EQ(window->Recall1->title(), QStringLiteral("&Optionen"));
+    EXPECT_EQ(window->About1->title(), QStringLiteral("&Hilfe"));
+    EXPECT_EQ(window->Help1->text(), QStringLiteral("&Hilfe"));
+    EXPECT_EQ(window->About2->text(), QStringLiteral("&Über dieses Programm..."));
+    EXPECT_EQ(window->RunScript1->text(), QStringLiteral("&Skript ausführen"));
+    EXPECT_EQ(window->Exit1->text(), QStringLiteral("&Beenden"));
+    EXPECT_EQ(window->FreqSlider1->text(), QStringLiteral("&Frequenzregler anzeigen"));
+    EXPECT_EQ(window->DisableScreensaver->text(),
+              QStringLiteral("Wenn eingeschaltet Bildschirmschoner deaktivieren"));
+    EXPECT_EQ(window->Flashscreenwhenfinished1->text(),
+              QStringLiteral("Am Ende des Skripts Bildschirm aufblinken lassen"));
+    // Texts without an accelerator mark have no underlined letter.
+    for (QAction* a : {window->LoadSweepSettings1, window->SaveSweepSettingsAs1, window->OpenPandrel1,
+                       window->OnOff1, window->Store, window->Store4, window->Rename, window->Rename3})
+        EXPECT_FALSE(a->text().contains(QLatin1Char('&'))) << a->objectName().toStdString();
+    EXPECT_EQ(window->Store3->text(), QStringLiteral("Speichern"));
+    EXPECT_EQ(window->Rename2->text(), QStringLiteral("Umbenennen"));
+    EXPECT_EQ(window->OnOff1->text(), QStringLiteral("EIN"));
+
+    const std::vector<std::pair<QAction*, QKeySequence>> shortcuts = {
+        {window->LoadSweepSettings1, QKeySequence(QStringLiteral("Ctrl+L"))},
+        {window->SaveSweepSettingsAs1, QKeySequence(QStringLiteral("Ctrl+S"))},
+        {window->RunScript1, QKeySequence(QStringLiteral("Ctrl+R"))},
+        {window->OpenPandrel1, QKeySequence(QStringLiteral("Ctrl+E"))},
+        {window->Exit1, QKeySequence(QStringLiteral("Ctrl+X"))},
+        {window->FreqSlider1, QKeySequence(QStringLiteral("Ctrl+F"))},
+        {window->OnOff1, QKeySequence(QStringLiteral("F5"))},
+    };
+    for (const auto& [action, key] : shortcuts)
+        EXPECT_EQ(action->shortcut(), key) << action->objectName().toStdString();
+    // First-start defaults: the three Tools options unchecked, check items all the same.
+    for (QAction* a : {window->FreqSlider1, window->DisableScreensaver, window->Flashscreenwhenfinished1}) {
+        EXPECT_TRUE(a->isCheckable());
+        EXPECT_FALSE(a->isChecked());
+    }
+}
+
+TEST_F(MainWindow, AltKeysOpenTheGermanMenus) {
+    showAndActivate();
+    const std::vector<std::pair<Qt::Key, QMenu*>> keys = {
+        {Qt::Key_D, window->File1}, {Qt::Key_O, window->Recall1}, {Qt::Key_H, window->About1}};
+    for (const auto& [key, menu] : keys) {
+        QTest::keyClick(window.get(), key, Qt::AltModifier);
+        EXPECT_TRUE(waitFor([m = menu] { return m->isVisible(); }, 1000)) << menu->objectName().toStdString();
+        menu->close();
+        waitFor([m = menu] { return !m->isVisible(); }, 500);
+        window->activateWindow();
+        waitFor([this] { return window->isActiveWindow(); }, 500);
+    }
+}
+
+TEST_F(MainWindow, ClientAreaEndsTwentyPixelsBelowTheSignalGroup) {
+    EXPECT_EQ(window->clientArea->width(), 652);
+    EXPECT_EQ(window->clientArea->height(), 373);
+    // The rule, not the figure: a taller group gives a taller window.
+    window->GroupBox4->resize(window->GroupBox4->width(), 300);
+    window->fitClientHeight();
+    EXPECT_EQ(window->clientArea->height(), 87 + 300 + 20);
+    // btnFlash lies below the visible area.
+    EXPECT_GT(window->btnFlash->y(), window->clientArea->height());
+}
+
+TEST_F(MainWindow, LampFramesTheOnButtonAndStartsRed) {
+    EXPECT_EQ(window->LED->geometry(), window->OnButton->geometry().adjusted(-4, -4, 4, 4));
+    EXPECT_EQ(window->LED->brushColor(), Red);
+    EXPECT_TRUE(window->OnButton->isDefault());
+    showAndActivate();
+    EXPECT_EQ(QApplication::focusWidget(), window->OnButton);
+}
+
+TEST_F(MainWindow, EnterInAnEditSwitchesOnAndF5SwitchesOff) {
+    showAndActivate();
+    window->fEdit->setFocus();
+    QTest::keyClick(window->fEdit, Qt::Key_Return);
+    EXPECT_TRUE(window->core().audioOut.Active());
+    // The lamp turns lime only with the queued start notification.
+    EXPECT_EQ(window->LED->brushColor(), Red);
+    ASSERT_TRUE(waitFor([this] { return window->LED->brushColor() == Lime; }));
+    EXPECT_TRUE(window->core().output.SignalRunning());
+    EXPECT_FALSE(window->FSList->isEnabled());
+    EXPECT_GT(sink->openCount(), 0);
+    EXPECT_EQ(sink->openedFormat().rate, 22050);
+
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    ASSERT_TRUE(waitFor([this] { return window->LED->brushColor() == Red; }));
+    EXPECT_FALSE(window->core().audioOut.Active());
+    EXPECT_FALSE(window->core().output.SignalRunning());
+    EXPECT_TRUE(window->FSList->isEnabled());
+
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    EXPECT_TRUE(window->core().audioOut.Active());
+    ASSERT_TRUE(waitFor([this] { return window->LED->brushColor() == Lime; }));
+    window->OnButton->click();
+    ASSERT_TRUE(waitFor([this] { return window->LED->brushColor() == Red; }));
+}
+
+TEST_F(MainWindow, SoundCardFailureShowsTheMessageAndLeavesTheLampRed) {
+    sink->failNextOpen("Device or resource busy");
+    window->OnButton->click();
+    EXPECT_EQ(watcher.take(),
+              std::vector<std::string>{"Soundcard Error! The system message returned by Windows was: \r"
+                                       "Device or resource busy"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->LED->brushColor(), Red);
+    EXPECT_FALSE(window->core().audioOut.Active());
+    EXPECT_FALSE(window->core().output.SignalRunning());
+}
+
+TEST_F(MainWindow, ClosingStopsTheOutputAtOnce) {
+    showAndActivate();
+    window->OnButton->click();
+    ASSERT_TRUE(window->core().audioOut.Active());
+    window->Exit1->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->core().audioOut.Active());
+}
+
+TEST_F(MainWindow, UnreadableFrequencyIsRepairedWhileTyping) {
+    showAndActivate();
+    window->fEdit->setFocus();
+    window->fEdit->end(false);
+    QTest::keyClicks(window->fEdit, QStringLiteral("abc"));
+    EXPECT_EQ(window->fEdit->text(), QStringLiteral("1000"));
+    // Typing a decimal comma is fine.
+    window->fEdit->clear();
+    QTest::keyClicks(window->fEdit, QStringLiteral("1,5"));
+    EXPECT_EQ(window->fEdit->text(), QStringLiteral("1,5"));
+}
+
+TEST_F(MainWindow, FractionalLevelShowsTheConversionErrorAndKeepsTheFactor) {
+    window->Amplitude->setText(QStringLiteral("80"));
+    const float before = window->core().state.AmpFactor;
+    EXPECT_NEAR(before, 0.1f, 1e-6f);
+    window->Amplitude->setText(QStringLiteral("50.5"));
+    EXPECT_EQ(watcher.take(), std::vector<std::string>{"'50.5' is not a valid integer value"});
+    EXPECT_EQ(window->core().state.AmpFactor, before);
+    EXPECT_EQ(window->Amplitude->text(), QStringLiteral("50.5"));
+}
+
+TEST_F(MainWindow, LeavingAFieldRecomputesButSwitchingWindowsDoesNot) {
+    showAndActivate();
+    window->SignalType->setCurrentWidget(window->Sweep);
+    window->fInit->setFocus();
+    window->fInit->clear();
+    // Focus lost to another window: not "left".
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(window->fInit, &away);
+    EXPECT_EQ(window->fInit->text(), QString());
+    // Focus moved to another control of the window: left, so the recompute repairs the field.
+    window->fFinal->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(window->fInit->text(), QStringLiteral("100"));
+
+    window->Amplitude->setFocus();
+    window->Amplitude->setText(QStringLiteral("050"));
+    window->Duration->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(window->Amplitude->text(), QStringLiteral("50"));
+}
+
+TEST_F(MainWindow, PulseFieldsFollowThePulseSwitchAtEveryActivation) {
+    // A loaded preset could leave the pulse fields enabled with the switch off.
+    window->Pulses->setEnabled(true);
+    window->DutyCycle->setEnabled(true);
+    window->PulsesUpDown->setEnabled(true);
+    window->DutyCycleUpDown->setEnabled(true);
+    showAndActivate();
+    for (QWidget* w :
+         {static_cast<QWidget*>(window->Pulses), static_cast<QWidget*>(window->DutyCycle),
+          static_cast<QWidget*>(window->PulsesUpDown), static_cast<QWidget*>(window->DutyCycleUpDown)})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(window->WaveDevice->isEnabled());
+    EXPECT_TRUE(window->Sweep->isEnabled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tovin Generator 3.4"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Tovin Generator 3.4"));
+
+    // Clicking the switch enables them and turns a pulse rate of 0 into 1.
+    QTest::mouseClick(window->PulsedOn, Qt::LeftButton);
+    EXPECT_TRUE(window->Pulses->isEnabled());
+    EXPECT_TRUE(window->DutyCycleUpDown->isEnabled());
+    EXPECT_EQ(window->Pulses->text(), QStringLiteral("1"));
+    window->FormActivate();
+    EXPECT_TRUE(window->Pulses->isEnabled());
+}
+
+TEST_F(MainWindow, FirstStartDefaults) {
+    EXPECT_EQ(window->FSList->currentText(), QStringLiteral("11025"));
+    EXPECT_EQ(window->Buffers->currentText(), QStringLiteral("4"));
+    EXPECT_EQ(window->BufferSizeEdit->currentText(), QStringLiteral("16384"));
+    EXPECT_EQ(window->cboSoundQuality->currentText(), QStringLiteral("16 bit"));
+    EXPECT_FALSE(window->chkPositiveOffset->isChecked());
+    EXPECT_EQ(window->core().state.Fs, 22050);
+    EXPECT_EQ(window->core().audioOut.quantization(), 16);
+    EXPECT_EQ(window->core().audioOut.waveDevice(), -1);
+    EXPECT_EQ(window->SignalType->currentWidget(), window->Constant);
+    EXPECT_TRUE(window->chkLoop->isChecked());
+    EXPECT_TRUE(window->Logarithmic->isChecked());
+    EXPECT_FALSE(window->Sweep->isEnabled()); // until the first activation
+    // No recompute ran at creation: the ratios are still the start values.
+    EXPECT_EQ(window->core().state.StartRatio, 0.0f);
+}
+
+TEST_F(MainWindow, UserChoicesRunTheirHandlers) {
+    // Bandwidth 5512.5 clamps a higher frequency and recomputes.
+    window->fEdit->setText(QStringLiteral("8000"));
+    window->FSList->setCurrentIndex(0);
+    EXPECT_EQ(window->core().state.Fs, 22050); // set by code: nothing ran
+    emit window->FSList->activated(0);
+    EXPECT_EQ(window->core().state.Fs, 11025);
+    EXPECT_EQ(window->fEdit->text(), QStringLiteral("5512"));
+    EXPECT_FLOAT_EQ(window->core().state.StartRatio, 5512.0f / 11025.0f);
+
+    window->cboSoundQuality->setCurrentIndex(0);
+    emit window->cboSoundQuality->activated(0);
+    EXPECT_EQ(window->core().audioOut.quantization(), 8);
+
+    // A click on the pulse group recomputes: a pulse rate puts the mark on the switch.
+    window->Pulses->setText(QStringLiteral("5"));
+    EXPECT_FALSE(window->PulsedOn->isChecked());
+    QTest::mouseClick(window->GroupBox3, Qt::LeftButton, {}, QPoint(100, 60));
+    EXPECT_TRUE(window->PulsedOn->isChecked());
+    EXPECT_EQ(window->core().state.PulsesPerSec, 5);
+    EXPECT_TRUE(window->Pulses->isEnabled());
+
+    window->WaveDevice->setCurrentIndex(2);
+    emit window->WaveDevice->activated(2);
+    EXPECT_EQ(window->core().audioOut.waveDevice(), 1);
+}
+
+struct DeviceCase {
+    std::vector<std::string> names;
+    bool shown;
+};
+
+class DeviceList : public WindowTest, public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(DeviceList, IsHiddenOnlyWithExactlyOneDevice) {
+    window = makeWindow(GetParam().names);
+    EXPECT_EQ(window->WaveDevice->isHidden(), !GetParam().shown);
+    EXPECT_EQ(window->Label11->isHidden(), !GetParam().shown);
+    ASSERT_EQ(window->WaveDevice->count(), static_cast<int>(GetParam().names.size()) + 1);
+    EXPECT_EQ(window->WaveDevice->itemText(0), QStringLiteral("Default Windows Device"));
+    for (size_t i = 0; i < GetParam().names.size(); ++i)
+        EXPECT_EQ(window->WaveDevice->itemText(static_cast<int>(i) + 1).toStdString(), GetParam().names[i]);
+    EXPECT_EQ(window->WaveDevice->currentIndex(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DeviceList,
+                         ::testing::Values(DeviceCase{{}, true}, DeviceCase{{"Only Card"}, false},
+                                           DeviceCase{{"Card A", "Card B"}, true}));
+
+} // namespace
+} // namespace tovin::testing
+
+namespace tovin::testing {
+namespace {
+
+// Whatever is typed into a field, the window keeps running: errors only ever reach the user as
+// the platform's conversion message.
+TEST_F(MainWindow, OddTextsInEveryFieldNeverBreakTheWindow) {
+    showAndActivate();
+    const QString texts[] = {QString(),
+                             QStringLiteral("-"),
+                             QStringLiteral(","),
+                             QStringLiteral("1e99"),
+                             QStringLiteral("nan"),
+                             QStringLiteral("99999999999"),
+                             QStringLiteral("0"),
+                             QStringLiteral("-5"),
+                             QStringLiteral("1.000,5"),
+                             QStringLiteral("  "),
+                             QStringLiteral("äöü"),
+                             QStringLiteral("2147483647"),
+                             QStringLiteral("7,5"),
+                             QStringLiteral("0x10")};
+    QLineEdit* fields[] = {window->fEdit,     window->fInit,  window->fFinal,   window->Duration,
+                           window->Amplitude, window->Pulses, window->DutyCycle};
+    window->chkLoop->setChecked(true);
+    for (QLineEdit* field : fields) {
+        for (const QString& text : texts) {
+            if (!field->isEnabled())
+                field->setEnabled(true);
+            field->setFocus(Qt::TabFocusReason);
+            field->setText(text);
+            window->OnButton->setFocus(Qt::TabFocusReason); // leave the field
+            window->OnButtonClick();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            if (window->core().audioOut.Active())
+                window->OnButtonClick();
+            EXPECT_TRUE(waitFor([this] { return !window->core().audioOut.Active(); }, 1000))
+                << field->objectName().toStdString() << " '" << text.toStdString() << "'";
+            for (const std::string& message : watcher.take())
+                EXPECT_NE(message.find("is not a valid"), std::string::npos)
+                    << field->objectName().toStdString() << " '" << text.toStdString() << "': " << message;
+        }
+        window->SignalType->setCurrentWidget(field == window->fEdit ? window->Sweep : window->Constant);
+    }
+}
+
+} // namespace
+} // namespace tovin::testing

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "GeneratorCore.h"
+#include "HelpSystem.h"
+#include "OfflineSink.h"
+#include "TfrmGenerator.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovin::testing {
+
+// One application object for the whole test program (gtest_main owns main()).
+inline void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "shell_test";
+    static char* argv[] = {name, nullptr};
+    if (!qApp)
+        new QApplication(argc, argv);
+}
+
+// Closes every modal dialog as soon as it appears and records its text, so that a test fails
+// instead of blocking in the dialog's event loop.
+class ModalWatcher {
+public:
+    ModalWatcher() {
+        ensureApplication();
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                m_texts.push_back(box->text().toStdString());
+            else
+                m_texts.push_back("<dialog " + modal->objectName().toStdString() + ">");
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->done(0);
+            else
+                modal->close();
+        });
+        m_timer.start();
+    }
+
+    // The texts seen so far; the watcher forgets them.
+    std::vector<std::string> take() { return std::exchange(m_texts, {}); }
+    const std::vector<std::string>& seen() const { return m_texts; }
+
+private:
+    QTimer m_timer;
+    std::vector<std::string> m_texts;
+};
+
+// Processes events until `done` holds or the time is up; returns whether it holds.
+inline bool waitFor(const std::function<bool()>& done, int milliseconds = 3000) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A main window on an offline sink, with a fixed device list and help pages captured, not opened.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        help::setOpener([this](const QUrl& url) { openedHelp.push_back(url.fileName().toStdString()); });
+        window = makeWindow({"Card A", "Card B"});
+    }
+
+    void TearDown() override {
+        window.reset();
+        EXPECT_TRUE(watcher.seen().empty()) << "unexpected dialog: " << watcher.seen().front();
+        help::setOpener({});
+    }
+
+    std::unique_ptr<TfrmGenerator> makeWindow(std::vector<std::string> devices) {
+        auto backend = std::make_unique<OfflineSink>();
+        sink = backend.get();
+        GeneratorSetup setup;
+        setup.backend = std::move(backend);
+        setup.deviceNames = std::move(devices);
+        return std::make_unique<TfrmGenerator>(std::move(setup));
+    }
+
+    void showAndActivate() {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(waitFor([this] { return window->isActiveWindow(); }));
+    }
+
+    template <typename T> T* child(const char* name) {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    ModalWatcher watcher;
+    OfflineSink* sink = nullptr;
+    std::unique_ptr<TfrmGenerator> window;
+    std::vector<std::string> openedHelp;
+};
+
+} // namespace tovin::testing

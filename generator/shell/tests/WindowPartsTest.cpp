@@ -1,0 +1,245 @@
+// Parts of the main window: the owner-drawn wave-form items, the spin buttons, help, the About
+// dialog, the memory buttons' pop-up menus and the script progress dialog.
+#include "ShellTestSupport.h"
+
+#include "Catalogue.h"
+#include "TAboutBox.h"
+#include "TfrmScript.h"
+#include "UpDown.h"
+#include "WaveFormList.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+
+namespace tovin::testing {
+namespace {
+
+// Leftmost column holding a pixel that differs from `ground`, or -1.
+int firstInkColumn(const QImage& image, QRgb ground) {
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != ground)
+                return x;
+    return -1;
+}
+
+class WaveFormItem : public ::testing::Test {
+protected:
+    void SetUp() override { ensureApplication(); }
+
+    QImage draw(const QPixmap& glyph, const QString& text) {
+        QImage image(120, 20, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPalette palette;
+        palette.setColor(QPalette::Base, QColor(255, 255, 255));
+        palette.setColor(QPalette::Text, QColor(0, 0, 0));
+        QPainter p(&image);
+        WaveFormDelegate::drawItem(&p, QRect(0, 0, 120, 20), text, glyph, false, palette, QFont());
+        return image;
+    }
+};
+
+TEST_F(WaveFormItem, WithoutAPictureTheTextStartsAt24) {
+    EXPECT_EQ(WaveFormDelegate::textLeft(QPixmap()), 24);
+    const QImage image = draw(QPixmap(), QStringLiteral("Sinus"));
+    const int ink = firstInkColumn(image, qRgb(255, 255, 255));
+    EXPECT_GE(ink, 24);
+    EXPECT_LE(ink, 27);
+}
+
+TEST_F(WaveFormItem, PictureSitsAt2By3WithRedSeeThroughAndTextAfterIt) {
+    QImage art(32, 16, QImage::Format_RGB32);
+    art.fill(QColor(0, 0, 255));
+    for (int y = 0; y < 16; ++y)
+        art.setPixel(0, y, qRgb(255, 0, 0)); // first column red: must show the list's brush
+    const QPixmap glyph = keyOutRed(QPixmap::fromImage(art));
+    EXPECT_EQ(WaveFormDelegate::textLeft(glyph), 40);
+    EXPECT_EQ(WaveFormDelegate::glyphRect(QRect(5, 7, 100, 20), glyph), QRect(7, 10, 32, 17));
+
+    const QImage image = draw(glyph, QString());
+    EXPECT_EQ(image.pixel(2, 3), qRgb(255, 255, 255)); // red part: brush colour
+    EXPECT_EQ(image.pixel(3, 3), qRgb(0, 0, 255));     // picture starts 2 right, 3 down
+    EXPECT_EQ(image.pixel(3, 2), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(33, 19), qRgb(0, 0, 255)); // stretched one pixel taller
+    EXPECT_EQ(image.pixel(34, 10), qRgb(255, 255, 255));
+}
+
+TEST_F(WaveFormItem, GlyphsAreOurSixteenPixelWaves) {
+    for (const char* name : {"SINE", "SQUARE", "TRIANGULAR"}) {
+        const QImage glyph = loadGlyph(QString::fromLatin1(name)).toImage();
+        ASSERT_EQ(glyph.size(), QSize(16, 16)) << name;
+        int bright = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                bright += QColor(glyph.pixel(x, y)) == QColor(0, 255, 0);
+        EXPECT_GT(bright, 10) << name;
+        EXPECT_EQ(QColor(glyph.pixel(0, 0)), QColor(0, 0, 0)) << name;
+    }
+}
+
+using WindowParts = WindowTest;
+
+TEST_F(WindowParts, SpinButtonsWritePlainDigitsWithinRangeAndStep) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // would group as 2.000
+    struct Case {
+        UpDown* upDown;
+        QString start;
+        int steps;
+        QString expected;
+    };
+    const Case cases[] = {
+        {window->UpDown2, QStringLiteral("1900"), 1, QStringLiteral("2000")},
+        {window->UpDown2, QStringLiteral("22000"), 1, QStringLiteral("22050")},
+        {window->UpDown2, QStringLiteral("50"), -1, QStringLiteral("1")},
+        {window->UpDown5, QStringLiteral("120"), 1, QStringLiteral("120")},
+        {window->UpDown5, QStringLiteral("3"), -1, QStringLiteral("2")},
+        {window->DutyCycleUpDown, QStringLiteral("50"), 1, QStringLiteral("60")},
+        {window->UpDown1, QStringLiteral("100"), -1, QStringLiteral("99")},
+    };
+    window->DutyCycleUpDown->setEnabled(true);
+    for (const Case& c : cases) {
+        c.upDown->associate()->setText(c.start);
+        c.upDown->stepBy(c.steps);
+        EXPECT_EQ(c.upDown->associate()->text(), c.expected) << c.upDown->objectName().toStdString();
+    }
+    QLocale::setDefault(QLocale::c());
+    // The level's text was set by code and ran its handler: 99 is 1 dB below full scale.
+    EXPECT_NEAR(window->core().state.AmpFactor, std::pow(10.0, -1.0 / 20.0), 1e-6);
+    EXPECT_EQ(window->UpDown2->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(window->UpDown1->toolTip(), QStringLiteral("Change the Amplitude by 1dB"));
+    // Disabled with their edit while pulses are off.
+    window->Pulses->setText(QStringLiteral("0"));
+    window->PulsesUpDown->stepBy(1);
+    EXPECT_EQ(window->Pulses->text(), QStringLiteral("0"));
+}
+
+TEST_F(WindowParts, HelpOpensThePageOfEachContext) {
+    showAndActivate();
+    window->Button1->click();
+    window->Help1->trigger();
+    QTest::keyClick(window->fEdit, Qt::Key_F1);
+    EXPECT_EQ(openedHelp, (std::vector<std::string>{"kontext-2.html", "kontext-1.html", "kontext-1.html"}));
+    EXPECT_TRUE(
+        help::applicationHelpFile().endsWith(QStringLiteral("/share/tovinator/help/Tovinator_de.html")));
+    // The pages are shipped beside the program.
+    EXPECT_TRUE(QFileInfo::exists(help::contextUrl(1).toLocalFile()))
+        << help::contextUrl(1).toLocalFile().toStdString();
+}
+
+TEST_F(WindowParts, F1OnAHighlightedMenuItemOpensItsContext) {
+    showAndActivate();
+    const std::vector<std::tuple<QMenu*, QAction*, std::string>> cases = {
+        {window->File1, window->RunScript1, "kontext-4.html"},
+        {window->File1, window->Exit1, "kontext-5.html"},
+        {window->About1, window->About2, "kontext-3.html"},
+        {window->Recall1, window->OnOff1, "kontext-1.html"},
+    };
+    for (const auto& [menu, action, page] : cases) {
+        openedHelp.clear();
+        menu->popup(QPoint(10, 10));
+        ASSERT_TRUE(waitFor([m = menu] { return m->isVisible(); }));
+        menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_F1);
+        EXPECT_EQ(openedHelp, std::vector<std::string>{page}) << action->objectName().toStdString();
+        menu->close();
+    }
+}
+
+TEST_F(WindowParts, AboutDialogDisablesTheMainWindowUntilItCloses) {
+    TAboutBox about(window.get());
+    window->setAboutBox(&about);
+    showAndActivate();
+    window->About2->trigger();
+    EXPECT_FALSE(window->isEnabled());
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_FALSE(about.isModal());
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(about.ProductName->text(), QStringLiteral("Tovin Generator"));
+    EXPECT_EQ(about.Version->text(), QStringLiteral("Version 3.4"));
+    EXPECT_EQ(about.AboutHelp->text(), QStringLiteral("Hilfe"));
+    about.AboutHelp->click();
+    EXPECT_EQ(openedHelp, std::vector<std::string>{"kontext-8.html"});
+    about.OKButton->click();
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_TRUE(window->isEnabled());
+    window->setAboutBox(nullptr);
+}
+
+TEST_F(WindowParts, MemoryButtonsCarryStoreAndRenameMenus) {
+    const std::vector<std::tuple<QPushButton*, QMenu*, QAction*, QAction*>> popups = {
+        {window->Mem1, window->PopupMenu1, window->Store, window->Rename},
+        {window->Mem2, window->PopupMenu2, window->Store2, window->Rename1},
+        {window->Memory3, window->PopupMenu3, window->Store3, window->Rename2},
+        {window->Memory4, window->PopupMenu4, window->Store4, window->Rename3},
+    };
+    showAndActivate();
+    for (const auto& [button, menu, store, rename] : popups) {
+        EXPECT_EQ(menu->actions(), (QList<QAction*>{store, rename}));
+        EXPECT_EQ(button->toolTip(), QStringLiteral("Recall Stored Sweep Settings (Right-click to Store)"));
+        emit button->customContextMenuRequested(QPoint(5, 5));
+        EXPECT_TRUE(waitFor([m = menu] { return m->isVisible(); })) << button->objectName().toStdString();
+        menu->close();
+    }
+    for (QLineEdit* e : {window->Mem1Edit, window->Mem2Edit, window->Mem3Edit, window->Mem4Edit}) {
+        EXPECT_TRUE(e->isHidden());
+        EXPECT_FALSE(e->isEnabled());
+    }
+}
+
+TEST_F(WindowParts, ScriptDialogButtonsStopTheToneAndHidingEnablesTheMainWindow) {
+    TfrmScript dialog(window.get(), window->core().output);
+    window->setScriptDialog(&dialog);
+    EXPECT_EQ(dialog.size(), QSize(202, 81));
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowSystemMenuHint);
+
+    window->setEnabled(false);
+    dialog.setWindowTitle(QStringLiteral("/tmp/demo.tns"));
+    dialog.show();
+    window->OnButtonClick(); // as the script player does, with the window disabled
+    ASSERT_TRUE(waitFor([this] { return window->core().output.SignalRunning(); }));
+    dialog.Next->click();
+    EXPECT_FALSE(window->core().audioOut.Active());
+    EXPECT_FALSE(window->core().output.SignalRunning());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(window->isEnabled());
+
+    window->core().output.setSignalRunning(true); // as a delay line does
+    QTest::keyClick(&dialog, Qt::Key_Escape);     // Esc is Cancel
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(window->core().output.SignalRunning());
+    EXPECT_TRUE(window->isEnabled());
+
+    // A sound card failure hides the dialog, which ends the script.
+    window->setEnabled(false);
+    dialog.show();
+    sink->failNextOpen("No such device");
+    window->OnButtonClick();
+    EXPECT_EQ(watcher.take().size(), 1u);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(window->isEnabled());
+    window->setScriptDialog(nullptr);
+}
+
+TEST(Catalogue, HoldsTheProgramTexts) {
+    EXPECT_EQ(catalogueText(TextId::ProductName), QStringLiteral("Tovin Generator"));
+    EXPECT_EQ(catalogueText(TextId::Version), QStringLiteral("3.4"));
+    EXPECT_EQ(catalogueText(TextId::Maker), QStringLiteral("Vestrel"));
+    EXPECT_EQ(catalogueText(TextId::ScriptLine), QStringLiteral("Zeile "));
+    EXPECT_EQ(catalogueText(TextId::ScriptPause),
+              QStringLiteral("Pause im Skript. Bitte bestätigen Sie mit OK."));
+    EXPECT_EQ(catalogueText(TextId::ScriptInvalidCommand), QStringLiteral("Ungültiger Befehl in Zeile "));
+}
+
+} // namespace
+} // namespace tovin::testing
