@@ -1,0 +1,437 @@
+#include "AlsaBackend.h"
+
+#include "DeviceList.h"
+
+#include <alsa/asoundlib.h>
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+namespace tovin {
+
+namespace {
+
+constexpr int kWatchdogMs = 200; // catches a device that fails without waking its descriptors
+constexpr int kMinTickMs = 2;
+constexpr int kDrainTickMs = 10; // while the last sound plays out
+constexpr qint64 kDrainMarginMs = 3000;
+
+snd_pcm_format_t formatFor(int bits) {
+    switch (bits / 8) {
+    case 1:
+        return SND_PCM_FORMAT_U8;
+    case 2:
+        return SND_PCM_FORMAT_S16_LE;
+    default:
+        return SND_PCM_FORMAT_S24_3LE;
+    }
+}
+
+class AlsaBackend : public QObject, public AudioBackend {
+public:
+    AlsaBackend() {
+        connect(&m_timer, &QTimer::timeout, this, [this] { service(); });
+    }
+    ~AlsaBackend() override { close(); }
+
+    bool open(int device, const AudioFormat& format, int bufferBytes, int numBuffers,
+              std::string& error) override;
+    bool isOpen() const override { return m_pcm != nullptr; }
+    bool queue(const std::uint8_t* data, int size, std::string& error) override;
+    void drain() override;
+    void close() override;
+    int underrunCount() const override { return m_underruns; }
+
+private:
+    bool configure(const AudioFormat& format, int bufferBytes, int numBuffers, std::string& error);
+    void watchDescriptors();
+    void onDescriptor(int index);
+    void service(bool woken = false);
+    std::uint64_t takenFrames(snd_pcm_sframes_t avail) const;
+    int writePending();
+    bool recoverFrom(int err);
+    void failWith(int err);
+    void finishDrain();
+    void arm(bool earlyWakeUp = false);
+    void padWithSilence(snd_pcm_uframes_t frames);
+
+    snd_pcm_t* m_pcm = nullptr;
+    int m_frameBytes = 2;
+    int m_rate = 44100;
+    snd_pcm_uframes_t m_ringFrames = 0;
+    snd_pcm_uframes_t m_availMin = 0; // one buffer's worth of room wakes us
+
+    std::vector<std::uint8_t> m_pending; // queued but not yet taken by the device
+    std::uint64_t m_written = 0;         // frames handed to the device since open
+    std::uint64_t m_queued = 0;          // frames queued since open
+    std::deque<std::uint64_t> m_bufferEnds;
+
+    std::vector<pollfd> m_fds;
+    std::vector<pollfd> m_wokenFds; // the same, with the woken one marked
+    std::vector<QPointer<QSocketNotifier>> m_notifiers;
+    QTimer m_timer;
+    bool m_draining = false;
+    QElapsedTimer m_drainClock;
+    qint64 m_drainLimitMs = 0;
+    bool m_inService = false;
+    int m_underruns = 0;
+    bool m_dryRing = false;
+    std::uint64_t m_lastTaken = 0;
+    QElapsedTimer m_progressClock;
+    qint64 m_stallMs = 0;
+    std::uint8_t m_silenceByte = 0;
+};
+
+bool AlsaBackend::open(int device, const AudioFormat& format, int bufferBytes, int numBuffers,
+                       std::string& error) {
+    std::string name = "default";
+    if (device >= 0) {
+        const std::vector<std::string> ids = playbackDeviceIds();
+        if (device >= static_cast<int>(ids.size())) {
+            error = snd_strerror(-ENODEV);
+            return false;
+        }
+        name = ids[static_cast<std::size_t>(device)];
+    }
+    int err = snd_pcm_open(&m_pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    if (err < 0) {
+        m_pcm = nullptr;
+        error = snd_strerror(err);
+        return false;
+    }
+    if (!configure(format, bufferBytes, numBuffers, error)) {
+        snd_pcm_close(m_pcm);
+        m_pcm = nullptr;
+        return false;
+    }
+    m_frameBytes = format.frameBytes();
+    m_rate = format.rate;
+    m_pending.clear();
+    m_pending.reserve(static_cast<std::size_t>(bufferBytes) * static_cast<std::size_t>(numBuffers) * 2);
+    m_written = 0;
+    m_queued = 0;
+    m_bufferEnds.clear();
+    m_draining = false;
+    m_underruns = 0;
+    m_dryRing = false;
+    m_lastTaken = 0;
+    m_progressClock.start();
+    // Twice the time one buffer plays, and never below the watchdog's pace.
+    m_stallMs = std::max<qint64>(
+        2 * static_cast<qint64>(bufferBytes / m_frameBytes) * 1000 / std::max(m_rate, 1), 2 * kWatchdogMs);
+    m_silenceByte = format.bits <= 8 ? 0x80 : 0x00;
+    watchDescriptors();
+    return true;
+}
+
+bool AlsaBackend::configure(const AudioFormat& format, int bufferBytes, int numBuffers, std::string& error) {
+    snd_pcm_hw_params_t* hw = nullptr;
+    snd_pcm_sw_params_t* sw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    snd_pcm_sw_params_alloca(&sw);
+
+    const snd_pcm_uframes_t asked = static_cast<snd_pcm_uframes_t>(bufferBytes / format.frameBytes());
+    // The ring holds exactly the output's buffers where the device allows it: a sound server that
+    // waits for a full ring before it plays would otherwise never start.
+    snd_pcm_uframes_t ring = asked * static_cast<snd_pcm_uframes_t>(numBuffers);
+    snd_pcm_uframes_t period = asked;
+    int err = snd_pcm_hw_params_any(m_pcm, hw);
+    if (err >= 0)
+        err = snd_pcm_hw_params_set_access(m_pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
+    if (err >= 0)
+        err = snd_pcm_hw_params_set_format(m_pcm, hw, formatFor(format.bits));
+    if (err >= 0)
+        err = snd_pcm_hw_params_set_channels(m_pcm, hw, static_cast<unsigned>(format.channels));
+    if (err >= 0)
+        err = snd_pcm_hw_params_set_rate_resample(m_pcm, hw, 1);
+    if (err >= 0)
+        err = snd_pcm_hw_params_set_rate(m_pcm, hw, static_cast<unsigned>(format.rate), 0);
+    if (err >= 0)
+        err = snd_pcm_hw_params_set_buffer_size_near(m_pcm, hw, &ring);
+    if (err >= 0)
+        err = snd_pcm_hw_params_set_period_size_near(m_pcm, hw, &period, nullptr);
+    if (err >= 0)
+        err = snd_pcm_hw_params(m_pcm, hw);
+    if (err >= 0)
+        err = snd_pcm_get_params(m_pcm, &m_ringFrames, &period);
+    if (err >= 0)
+        err = snd_pcm_sw_params_current(m_pcm, sw);
+    if (err >= 0)
+        err = snd_pcm_sw_params_set_avail_min(m_pcm, sw, m_availMin = std::min(asked, m_ringFrames));
+    // Start with the first buffer (a sound server waits for this much before it plays).
+    if (err >= 0)
+        err = snd_pcm_sw_params_set_start_threshold(m_pcm, sw, std::min(asked, m_ringFrames));
+    if (err >= 0)
+        err = snd_pcm_sw_params(m_pcm, sw);
+    if (err >= 0)
+        err = snd_pcm_prepare(m_pcm);
+    if (err < 0) {
+        error = snd_strerror(err);
+        return false;
+    }
+    return true;
+}
+
+void AlsaBackend::watchDescriptors() {
+    const int count = snd_pcm_poll_descriptors_count(m_pcm);
+    m_fds.assign(static_cast<std::size_t>(std::max(count, 0)), pollfd{});
+    if (count > 0)
+        snd_pcm_poll_descriptors(m_pcm, m_fds.data(), static_cast<unsigned>(count));
+    m_notifiers.clear();
+    for (std::size_t i = 0; i < m_fds.size(); ++i) {
+        const auto type = (m_fds[i].events & POLLOUT) ? QSocketNotifier::Write : QSocketNotifier::Read;
+        auto* n = new QSocketNotifier(m_fds[i].fd, type, this);
+        n->setEnabled(false);
+        connect(n, &QSocketNotifier::activated, this, [this, i] { onDescriptor(static_cast<int>(i)); });
+        m_notifiers.emplace_back(n);
+    }
+    m_timer.start(kWatchdogMs);
+}
+
+bool AlsaBackend::queue(const std::uint8_t* data, int size, std::string& error) {
+    if (!m_pcm) {
+        error = snd_strerror(-EBADFD);
+        return false;
+    }
+    const int frames = size / m_frameBytes;
+    m_pending.insert(m_pending.end(), data, data + static_cast<std::ptrdiff_t>(frames) * m_frameBytes);
+    m_queued += static_cast<std::uint64_t>(frames);
+    if (m_dryRing) {
+        m_dryRing = false;
+        ++m_underruns;
+    }
+    m_bufferEnds.push_back(m_queued);
+    const int err = writePending();
+    if (err < 0) {
+        error = snd_strerror(err);
+        return false;
+    }
+    if (!m_inService)
+        arm();
+    return true;
+}
+
+// Hands as much of the pending data to the device as it takes now. Returns a negative ALSA error
+// when the device cannot go on.
+int AlsaBackend::writePending() {
+    std::size_t offset = 0;
+    while (offset < m_pending.size()) {
+        const auto frames = static_cast<snd_pcm_uframes_t>((m_pending.size() - offset) / m_frameBytes);
+        const snd_pcm_sframes_t n = snd_pcm_writei(m_pcm, m_pending.data() + offset, frames);
+        if (n == -EAGAIN)
+            break;
+        if (n < 0) {
+            if (!recoverFrom(static_cast<int>(n))) {
+                m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(offset));
+                return static_cast<int>(n);
+            }
+            continue;
+        }
+        offset += static_cast<std::size_t>(n) * static_cast<std::size_t>(m_frameBytes);
+        m_written += static_cast<std::uint64_t>(n);
+    }
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(offset));
+    return 0;
+}
+
+bool AlsaBackend::recoverFrom(int err) {
+    if (err != -EPIPE && err != -ESTRPIPE && err != -EINTR)
+        return false;
+    if (snd_pcm_recover(m_pcm, err, 1) < 0)
+        return false;
+    // The ring also runs dry at the natural end of a tone: that counts only if sound follows.
+    if (err == -EPIPE)
+        m_dryRing = true;
+    return true;
+}
+
+void AlsaBackend::onDescriptor(int index) {
+    if (!m_pcm)
+        return;
+    std::vector<pollfd>& fds = m_wokenFds;
+    fds = m_fds;
+    for (std::size_t i = 0; i < fds.size(); ++i)
+        fds[i].revents = static_cast<int>(i) == index ? fds[i].events : 0;
+    unsigned short revents = 0;
+    const int err =
+        snd_pcm_poll_descriptors_revents(m_pcm, fds.data(), static_cast<unsigned>(fds.size()), &revents);
+    if (err < 0 && !recoverFrom(err)) {
+        failWith(err);
+        return;
+    }
+    service(true);
+}
+
+// Frames the device has taken from what was written, given its free room.
+std::uint64_t AlsaBackend::takenFrames(snd_pcm_sframes_t avail) const {
+    const auto room = static_cast<snd_pcm_uframes_t>(std::max<snd_pcm_sframes_t>(avail, 0));
+    const std::uint64_t inRing = m_ringFrames > room ? m_ringFrames - room : 0;
+    return m_written > inRing ? m_written - inRing : 0;
+}
+
+// One pass: feed the device, report the buffers it has taken, and watch the end of a drain.
+void AlsaBackend::service(bool woken) {
+    if (!m_pcm || m_inService)
+        return;
+    m_inService = true;
+    const QPointer<AlsaBackend> alive(this);
+    int err = writePending();
+    snd_pcm_sframes_t avail = 0;
+    if (err >= 0) {
+        avail = snd_pcm_avail_update(m_pcm);
+        if (avail < 0 && recoverFrom(static_cast<int>(avail)))
+            avail = snd_pcm_avail_update(m_pcm);
+        if (avail < 0)
+            err = static_cast<int>(avail);
+    }
+    if (err >= 0 && snd_pcm_state(m_pcm) == SND_PCM_STATE_DISCONNECTED)
+        err = -ENODEV;
+    if (err < 0) {
+        m_inService = false;
+        failWith(err);
+        return;
+    }
+    const std::uint64_t taken = takenFrames(avail);
+    if (taken != m_lastTaken || m_bufferEnds.empty()) {
+        m_lastTaken = taken;
+        m_progressClock.start();
+    } else if (m_pending.empty() && avail > 0 && m_progressClock.elapsed() > m_stallMs) {
+        padWithSilence(static_cast<snd_pcm_uframes_t>(avail));
+        m_progressClock.start();
+    }
+    int played = 0;
+    while (m_pcm && !m_bufferEnds.empty() && m_bufferEnds.front() <= taken) {
+        m_bufferEnds.pop_front();
+        ++played;
+        if (listener())
+            listener()->bufferPlayed(); // may queue more, close, or stop us
+        if (!alive)
+            return;
+    }
+    m_inService = false;
+    if (!m_pcm)
+        return;
+    if (m_draining)
+        finishDrain();
+    else
+        arm(woken && played == 0 && m_pending.empty());
+}
+
+// The descriptors wake us when the device has room for a buffer. Some devices (a sound server's
+// plugin) wake at a smaller step than ours: after such a wake-up with nothing played, or while there
+// is room but nothing to write, a timer set to the end of the oldest buffer takes over.
+void AlsaBackend::arm(bool earlyWakeUp) {
+    if (!m_pcm)
+        return;
+    const snd_pcm_sframes_t avail = snd_pcm_avail_update(m_pcm);
+    const bool waitForRoom =
+        !m_pending.empty() || (avail >= 0 && static_cast<snd_pcm_uframes_t>(avail) < m_availMin);
+    const bool useDescriptors = waitForRoom && !m_draining && !earlyWakeUp;
+    for (auto& n : m_notifiers)
+        if (n)
+            n->setEnabled(useDescriptors);
+    int interval = kWatchdogMs;
+    if (m_draining) {
+        interval = kDrainTickMs;
+    } else if (!useDescriptors) {
+        const std::uint64_t taken = takenFrames(avail);
+        const std::uint64_t left =
+            m_bufferEnds.empty() || m_bufferEnds.front() <= taken ? 0 : m_bufferEnds.front() - taken;
+        interval = std::clamp(static_cast<int>(left * 1000 / static_cast<std::uint64_t>(std::max(m_rate, 1))),
+                              kMinTickMs, kWatchdogMs);
+    }
+    if (m_timer.interval() != interval || !m_timer.isActive())
+        m_timer.start(interval);
+}
+
+// A sound server may hold back playing until it has more than the output keeps queued (it can round
+// its buffer up past ours); the output would then wait for a buffer that never finishes. Silence
+// after the queued sound lets the server start; it counts as no buffer of the output's.
+void AlsaBackend::padWithSilence(snd_pcm_uframes_t frames) {
+    const std::size_t bytes = static_cast<std::size_t>(frames) * static_cast<std::size_t>(m_frameBytes);
+    m_pending.assign(bytes, m_silenceByte);
+    const std::uint64_t before = m_written;
+    writePending();
+    m_pending.clear();
+    m_queued += m_written - before;
+}
+
+void AlsaBackend::drain() {
+    if (!m_pcm)
+        return;
+    m_draining = true;
+    m_drainClock.start();
+    m_drainLimitMs = static_cast<qint64>(m_ringFrames) * 1000 / std::max(m_rate, 1) + kDrainMarginMs;
+    // Let the ring run empty without counting as an underrun, so the delay stays readable.
+    snd_pcm_sw_params_t* sw = nullptr;
+    snd_pcm_sw_params_alloca(&sw);
+    snd_pcm_uframes_t boundary = 0;
+    if (snd_pcm_sw_params_current(m_pcm, sw) >= 0 && snd_pcm_sw_params_get_boundary(sw, &boundary) >= 0 &&
+        snd_pcm_sw_params_set_stop_threshold(m_pcm, sw, boundary) >= 0)
+        snd_pcm_sw_params(m_pcm, sw);
+    if (snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED && m_written > 0)
+        snd_pcm_start(m_pcm);
+    arm();
+}
+
+void AlsaBackend::finishDrain() {
+    if (!m_pending.empty() && m_drainClock.elapsed() < m_drainLimitMs) {
+        arm();
+        return;
+    }
+    snd_pcm_sframes_t delay = 0;
+    const int err = snd_pcm_delay(m_pcm, &delay);
+    const snd_pcm_state_t state = snd_pcm_state(m_pcm);
+    const bool playing = err >= 0 && delay > 0 && state == SND_PCM_STATE_RUNNING;
+    if (playing && m_drainClock.elapsed() < m_drainLimitMs) {
+        arm();
+        return;
+    }
+    close();
+    if (listener())
+        listener()->drained();
+}
+
+void AlsaBackend::failWith(int err) {
+    const std::string text = snd_strerror(err);
+    close();
+    if (listener())
+        listener()->deviceFailed(text);
+}
+
+void AlsaBackend::close() {
+    m_timer.stop();
+    for (auto& n : m_notifiers) {
+        if (n) {
+            n->setEnabled(false);
+            n->deleteLater(); // may be inside its own activation
+        }
+    }
+    m_notifiers.clear();
+    m_fds.clear();
+    if (m_pcm) {
+        snd_pcm_drop(m_pcm);
+        snd_pcm_close(m_pcm);
+        m_pcm = nullptr;
+    }
+    m_pending.clear();
+    m_bufferEnds.clear();
+    m_draining = false;
+    m_inService = false;
+}
+
+} // namespace
+
+std::unique_ptr<AudioBackend> makeAlsaBackend() {
+    return std::make_unique<AlsaBackend>();
+}
+
+} // namespace tovin

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "AudioBackend.h"
+
+#include <memory>
+
+namespace tovin {
+
+// The sound card through ALSA: a non-blocking PCM whose poll descriptors are watched on the GUI
+// thread, so that every buffer's worth of free room leads to one refill there. Underruns are
+// recovered without ending the tone and counted (AudioBackend::underrunCount).
+std::unique_ptr<AudioBackend> makeAlsaBackend();
+
+} // namespace tovin

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tovin {
+
+// The PCM format AudioOut opens: interleaved, `bits` per sample (8 is unsigned, 16 and 24 are signed
+// little-endian), `channels` channels at `rate` frames per second.
+struct AudioFormat {
+    int channels = 1;
+    int rate = 44100;
+    int bits = 16;
+
+    int frameBytes() const { return (bits / 8) * channels; }
+};
+
+// What a backend reports back to AudioOut. Every call arrives from the GUI thread's event loop, never
+// from inside a call AudioOut made into the backend, so AudioOut may call the backend again from here.
+class AudioBackendListener {
+public:
+    virtual ~AudioBackendListener() = default;
+
+    // The oldest queued buffer has been played in full.
+    virtual void bufferPlayed() = 0;
+    // After drain(): everything queued has been heard; the device may be closed.
+    virtual void drained() = 0;
+    // The device failed while open (unplugged, server gone); `error` is the sound system's text.
+    virtual void deviceFailed(const std::string& error) = 0;
+};
+
+// One way of playing sound: the sound card through ALSA, or an offline sink. A backend plays the
+// buffers queued to it in order and tells its listener as each one has played.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+
+    void setListener(AudioBackendListener* listener) { m_listener = listener; }
+
+    // Opens `device` (-1: the system's default) for `format`, sized for `numBuffers` buffers of
+    // `bufferBytes` bytes. On failure returns false with the sound system's description in `error`.
+    virtual bool open(int device, const AudioFormat& format, int bufferBytes, int numBuffers,
+                      std::string& error) = 0;
+    virtual bool isOpen() const = 0;
+
+    // Queues `size` bytes (whole frames) for playing after what is already queued; the data is
+    // copied. On failure returns false with the sound system's description in `error`.
+    virtual bool queue(const std::uint8_t* data, int size, std::string& error) = 0;
+
+    // No more data will come: report drained() once everything queued has been heard.
+    virtual void drain() = 0;
+
+    // Drops whatever is queued or playing and closes the device at once; no listener call follows.
+    virtual void close() = 0;
+
+    // Underruns recovered while playing since the last open.
+    virtual int underrunCount() const { return 0; }
+
+protected:
+    AudioBackendListener* listener() const { return m_listener; }
+
+private:
+    AudioBackendListener* m_listener = nullptr;
+};
+
+} // namespace tovin

@@ -1,0 +1,251 @@
+#include "AudioOut.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <array>
+
+namespace tovin {
+
+namespace {
+constexpr int kMinBufferSize = 512;
+constexpr int kMaxBuffers = 4;
+} // namespace
+
+struct AudioOut::Impl : AudioBackendListener {
+    AudioOut* q;
+    std::unique_ptr<AudioBackend> backend;
+
+    bool stereo = false;
+    int frameRate = 44100;
+    int bits = 16;
+    int numBuffers = 4;
+    int requestedSize = 16384;
+    int waveDevice = -1;
+
+    std::vector<std::vector<std::uint8_t>> buffers;
+    std::array<int, kMaxBuffers> sizes{};
+
+    // Buffers queued to the backend, oldest first: a tiny fixed ring so playing never allocates.
+    std::array<int, kMaxBuffers> inFlight{};
+    int inFlightHead = 0;
+    int inFlightCount = 0;
+
+    bool active = false;
+    bool wantData = false; // cleared once queuing failed: play out what is queued, ask for no more
+    bool draining = false;
+    std::string error;
+
+    Impl(AudioOut* owner, std::unique_ptr<AudioBackend> b) : q(owner), backend(std::move(b)) {
+        backend->setListener(this);
+    }
+
+    int frameBytes() const { return std::max(1, AudioFormat{stereo ? 2 : 1, frameRate, bits}.frameBytes()); }
+
+    // The largest whole number of frames not above the requested size (and never below 512 bytes).
+    int effectiveSize() const {
+        const int fb = frameBytes();
+        return std::max(kMinBufferSize, requestedSize) / fb * fb;
+    }
+
+    void createBuffers() {
+        const auto size = static_cast<std::size_t>(effectiveSize());
+        buffers.assign(static_cast<std::size_t>(numBuffers), std::vector<std::uint8_t>(size));
+    }
+
+    bool buffersFit() const {
+        if (static_cast<int>(buffers.size()) != numBuffers)
+            return false;
+        return std::all_of(buffers.begin(), buffers.end(),
+                           [&](const auto& b) { return static_cast<int>(b.size()) == effectiveSize(); });
+    }
+
+    // Asks the owner for one buffer; a size the handler lowered is cut to whole frames.
+    bool fill(int index) {
+        int size = effectiveSize();
+        bool result =
+            q->OnFillBuffer ? q->OnFillBuffer(buffers[static_cast<std::size_t>(index)].data(), size) : false;
+        const int fb = frameBytes();
+        sizes[static_cast<std::size_t>(index)] = std::clamp(size, 0, effectiveSize()) / fb * fb;
+        return result;
+    }
+
+    bool queue(int index, std::string& err) {
+        const auto i = static_cast<std::size_t>(index);
+        if (!backend->queue(buffers[i].data(), sizes[i], err))
+            return false;
+        inFlight[static_cast<std::size_t>((inFlightHead + inFlightCount) % kMaxBuffers)] = index;
+        ++inFlightCount;
+        return true;
+    }
+
+    int popInFlight() {
+        const int index = inFlight[static_cast<std::size_t>(inFlightHead)];
+        inFlightHead = (inFlightHead + 1) % kMaxBuffers;
+        --inFlightCount;
+        return index;
+    }
+
+    void post(std::function<void()> AudioOut::*event) {
+        QMetaObject::invokeMethod(
+            q,
+            [o = q, event] {
+                if (o->*event)
+                    (o->*event)();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Closes the device and tells the owner through its queue.
+    void closeDevice() {
+        active = false;
+        inFlightCount = 0;
+        backend->close();
+        post(&AudioOut::OnStop);
+    }
+
+    void bufferPlayed() override {
+        if (!active || inFlightCount == 0)
+            return;
+        const int index = popInFlight();
+        if (wantData && !draining) {
+            const bool more = fill(index);
+            if (!active)
+                return; // the handler stopped the output
+            std::string err;
+            if (more && !queue(index, err)) {
+                error = err;
+                wantData = false;
+            }
+        }
+        if (inFlightCount == 0 && !draining) {
+            draining = true;
+            backend->drain();
+        }
+    }
+
+    void drained() override {
+        if (active)
+            closeDevice();
+    }
+
+    // The backend has closed the device already; the owner still hears of the stop.
+    void deviceFailed(const std::string& text) override {
+        error = text;
+        closeDevice();
+    }
+};
+
+AudioOut::AudioOut(std::unique_ptr<AudioBackend> backend, QObject* parent)
+    : QObject(parent), d(std::make_unique<Impl>(this, std::move(backend))) {
+    d->createBuffers();
+}
+
+AudioOut::~AudioOut() {
+    if (d->backend->isOpen())
+        d->backend->close();
+    d->backend->setListener(nullptr);
+}
+
+void AudioOut::setStereo(bool stereo) {
+    d->stereo = stereo;
+}
+bool AudioOut::stereo() const {
+    return d->stereo;
+}
+void AudioOut::setFrameRate(int rate) {
+    d->frameRate = rate;
+}
+int AudioOut::frameRate() const {
+    return d->frameRate;
+}
+void AudioOut::setQuantization(int bits) {
+    d->bits = std::clamp(bits, 8, 24);
+}
+int AudioOut::quantization() const {
+    return d->bits;
+}
+void AudioOut::setNumBuffers(int count) {
+    d->numBuffers = std::clamp(count, 2, kMaxBuffers);
+}
+int AudioOut::numBuffers() const {
+    return d->numBuffers;
+}
+
+void AudioOut::setBufferSize(int bytes) {
+    d->requestedSize = bytes;
+    d->createBuffers();
+}
+
+int AudioOut::bufferSize() const {
+    return d->effectiveSize();
+}
+void AudioOut::setWaveDevice(int device) {
+    d->waveDevice = device;
+}
+int AudioOut::waveDevice() const {
+    return d->waveDevice;
+}
+
+bool AudioOut::Start() {
+    if (d->backend->isOpen()) {
+        d->error = "Wave output device is already open";
+        return false;
+    }
+    // The format may have changed since the buffers were made; playing must never overrun them.
+    if (!d->buffersFit())
+        d->createBuffers();
+
+    const AudioFormat format{d->stereo ? 2 : 1, d->frameRate, d->bits};
+    std::string err;
+    if (!d->backend->open(d->waveDevice, format, d->effectiveSize(), d->numBuffers, err)) {
+        d->error = err;
+        return false;
+    }
+    d->post(&AudioOut::OnStart);
+
+    d->active = true;
+    d->wantData = true;
+    d->draining = false;
+    d->inFlightHead = 0;
+    d->inFlightCount = 0;
+    if (!d->fill(0)) {
+        d->closeDevice();
+        d->error = "There must be at least one filled buffer";
+        return false;
+    }
+    // The first round is played whole: later results only matter once a buffer comes back.
+    for (int i = 1; i < d->numBuffers; ++i)
+        d->fill(i);
+
+    for (int i = 0; i < d->numBuffers; ++i) {
+        if (!d->queue(i, err)) {
+            d->error = err;
+            if (i == 0) {
+                d->closeDevice();
+                return false;
+            }
+            d->wantData = false;
+            break;
+        }
+    }
+    return true;
+}
+
+void AudioOut::StopAtOnce() {
+    if (!d->backend->isOpen())
+        return;
+    d->closeDevice();
+}
+
+bool AudioOut::Active() const {
+    return d->active;
+}
+std::string AudioOut::ErrorMessage() const {
+    return d->error;
+}
+AudioBackend& AudioOut::backend() {
+    return *d->backend;
+}
+
+} // namespace tovin

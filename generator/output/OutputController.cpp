@@ -1,0 +1,93 @@
+#include "OutputController.h"
+
+#include "NumberReaders.h"
+#include "SampleSynth.h"
+
+#include <cmath>
+
+namespace tovin {
+
+namespace {
+// Nearest integer, halves to even (the default rounding mode), from extended precision.
+int roundEven(long double x) {
+    return static_cast<int>(std::nearbyint(x));
+}
+
+std::int32_t fsFromBandwidth(const std::string& text) {
+    return roundEven(2.0L * static_cast<long double>(IntlStrToFloat(text)));
+}
+} // namespace
+
+OutputController::OutputController(EngineState& state, ToneFields& fields, ToneLogic& logic, AudioOut& out,
+                                   OutputPanel& panel)
+    : m_state(state), m_fields(fields), m_logic(logic), m_out(out), m_panel(panel) {}
+
+void OutputController::OnButtonClick() {
+    if (m_out.Active()) {
+        m_switchedOffByUser = true;
+        stopsignal();
+        return;
+    }
+    m_logic.fEditExit();
+    m_state.SampleCount = 0;
+    m_state.Phase = 0.0;
+    m_panel.setOutputSettingsEnabled(false);
+    m_out.setStereo(false);
+    m_out.setFrameRate(m_state.Fs);
+    m_out.setNumBuffers(StrToIntStrict(m_panel.buffersText()));
+    m_out.setBufferSize(StrToIntStrict(m_panel.bufferSizeText()));
+    if (!m_out.Start()) {
+        m_panel.showMessage(std::string("Soundcard Error! The system message returned by Windows was: ") +
+                            "\r" + m_out.ErrorMessage());
+        stopsignal();
+        m_signalRunning = false;
+        m_panel.hideScriptDialog();
+    }
+}
+
+void OutputController::stopsignal() {
+    m_out.StopAtOnce();
+}
+
+void OutputController::AudioOut1Start() {
+    m_panel.setLedRunning(true);
+    m_signalRunning = true;
+}
+
+void OutputController::AudioOut1Stop() {
+    const bool userSwitchOff = m_switchedOffByUser;
+    m_switchedOffByUser = false;
+    if (m_panel.flashWhenFinished() && !userSwitchOff)
+        m_panel.runFlash();
+    m_panel.setOutputSettingsEnabled(true);
+    m_panel.setLedRunning(false);
+    m_signalRunning = false;
+}
+
+bool OutputController::AudioOut1FillBuffer(std::uint8_t* buffer, int& size) {
+    return tovin::AudioOut1FillBuffer(m_state, m_fields, m_out.quantization(), buffer, size);
+}
+
+void OutputController::FSListChange() {
+    m_state.Fs = fsFromBandwidth(m_fields.bandwidthText());
+    const std::int32_t half = m_state.Fs / 2;
+    const float quarter = static_cast<float>(m_state.Fs / 4);
+    m_panel.setSliderMaximum(roundEven(1000.0L * std::log10(static_cast<long double>(quarter))));
+    m_panel.setMaxFreqText(std::to_string(half));
+    for (ToneText field : {ToneText::fEdit, ToneText::fInit, ToneText::fFinal}) {
+        if (static_cast<long double>(IntlStrToFloat(m_fields.text(field))) > half)
+            m_fields.setText(field, std::to_string(half));
+    }
+    m_logic.fEditExit();
+}
+
+void OutputController::cboSoundQualityChange() {
+    m_out.setQuantization(8 * m_panel.soundQualityIndex() + 8);
+}
+
+void OutputController::applyOutputSettingsAtCreation() {
+    cboSoundQualityChange();
+    m_state.Fs = fsFromBandwidth(m_fields.bandwidthText());
+}
+
+} // namespace tovin

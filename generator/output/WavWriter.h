@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace tovin {
+
+// An I/O failure while writing a WAV file; the text names the file and the system's reason.
+class WavWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes a mono RIFF/WAVE PCM file (8-bit unsigned or 16-bit signed little-endian). The header is
+// rewritten after every append, so the file on disk is a complete, playable WAV at all times, also
+// when the writer is interrupted. All failures throw WavWriteError.
+class WavWriter {
+public:
+    WavWriter(const std::string& path, int rate, int bits);
+    ~WavWriter();
+    WavWriter(const WavWriter&) = delete;
+    WavWriter& operator=(const WavWriter&) = delete;
+
+    void append(const std::uint8_t* data, int size);
+    // `samples` samples of the zero line: 0 at 16 bits, 128 at 8 bits.
+    void appendSilence(std::int64_t samples);
+    void close();
+
+    bool isOpen() const { return m_file != nullptr; }
+    std::uint32_t dataBytes() const { return m_dataBytes; }
+    const std::string& path() const { return m_path; }
+
+private:
+    void writeAt(long offset, const void* data, std::size_t size);
+    void writeHeader();
+    void updateSizes();
+    [[noreturn]] void fail(const std::string& what);
+
+    std::string m_path;
+    std::FILE* m_file = nullptr;
+    int m_rate;
+    int m_bits;
+    std::uint32_t m_dataBytes = 0;
+};
+
+} // namespace tovin

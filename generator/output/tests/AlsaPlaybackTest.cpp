@@ -1,0 +1,167 @@
+// The ALSA output against a real sound server: a private PulseAudio with a null sink whose monitor
+// is recorded, and the failure paths of a missing or vanishing server.
+#include "AlsaBackend.h"
+#include "EventLoop.h"
+#include "GeneratorCore.h"
+#include "MemoryToneFields.h"
+#include "PulseRecorder.h"
+#include "PulseServer.h"
+#include "RecordingPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace tovin;
+using namespace tovin::test;
+
+namespace {
+
+const std::string kErrorPrefix = "Soundcard Error! The system message returned by Windows was: \r";
+
+struct AlsaGenerator {
+    MemoryToneFields fields;
+    RecordingPanel panel;
+    GeneratorCore core{fields, panel, makeAlsaBackend()};
+    int fills = 0;
+
+    AlsaGenerator(const std::string& bandwidth, const std::string& buffers, const std::string& size) {
+        fields.bind(&core.logic);
+        fields.setBandwidthText(bandwidth);
+        panel.buffers = buffers;
+        panel.bufferSize = size;
+        core.output.applyOutputSettingsAtCreation();
+        core.audioOut.OnFillBuffer = [this](std::uint8_t* buffer, int& s) {
+            ++fills;
+            return core.output.AudioOut1FillBuffer(buffer, s);
+        };
+    }
+    bool running() const { return core.output.SignalRunning(); }
+    bool waitForStart() {
+        return runUntil([&] { return running(); }, 5000);
+    }
+    bool waitForStop(int ms) {
+        return runUntil([&] { return !running() && !core.audioOut.Active(); }, ms);
+    }
+};
+
+} // namespace
+
+TEST(AlsaPlayback, NonLoopingToneIsHeardAtItsFrequencyAndEndsByItself) {
+    PulseServer server;
+    ASSERT_TRUE(server.running()) << server.log();
+    QElapsedTimer clock;
+    clock.start();
+    PulseRecorder recorder(clock);
+    ASSERT_TRUE(recorder.start());
+
+    AlsaGenerator g("22050", "4", "16384");
+    g.fields.setChecked(ToneCheck::chkLoop, false);
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.panel.messages.empty()) << g.panel.messages.front();
+    ASSERT_TRUE(g.waitForStart());
+    EXPECT_TRUE(g.panel.ledRunning);
+    ASSERT_TRUE(g.waitForStop(15000)) << "the output must end by itself";
+    EXPECT_FALSE(g.panel.ledRunning);
+    EXPECT_TRUE(g.panel.settingsEnabled);
+    runUntil([] { return false; }, 400); // the sink's tail
+    recorder.stop();
+
+    const ToneAnalysis tone = analyseTone(recorder.samples(), PulseRecorder::kRate);
+    ASSERT_TRUE(tone.found) << "nothing reached the sink";
+    EXPECT_NEAR(tone.frequency, 1000.0, 1.0);
+    // 3 s at 44100/s in buffers of 8192 samples: the 17th buffer holds the end and is not played,
+    // so 16 x 8192 samples are heard.
+    EXPECT_NEAR(tone.seconds, 16.0 * 8192 / 44100, 0.03);
+    EXPECT_EQ(g.core.audioOut.backend().underrunCount(), 0);
+}
+
+// The smallest buffers, with and without a listener on the sink (without one the server takes
+// sound in large steps and holds back until it has more than the output keeps queued).
+TEST(AlsaPlayback, SmallestBuffersPlayAndEndByThemselves) {
+    for (const bool listened : {true, false}) {
+        PulseServer server;
+        ASSERT_TRUE(server.running()) << server.log();
+        QElapsedTimer clock;
+        clock.start();
+        PulseRecorder recorder(clock);
+        if (listened) {
+            ASSERT_TRUE(recorder.start());
+        }
+        AlsaGenerator g("22050", "2", "4096");
+        g.fields.setText(ToneText::Duration, "1");
+        g.fields.setChecked(ToneCheck::chkLoop, false);
+        g.core.output.OnButtonClick();
+        ASSERT_TRUE(g.panel.messages.empty());
+        ASSERT_TRUE(g.waitForStart());
+        ASSERT_TRUE(g.waitForStop(10000)) << "listened " << listened;
+        // 44100 samples in buffers of 2048: 21 buffers are heard.
+        EXPECT_GE(g.fills, 22);
+        if (!listened)
+            continue;
+        runUntil([] { return false; }, 300);
+        recorder.stop();
+        const ToneAnalysis tone = analyseTone(recorder.samples(), PulseRecorder::kRate);
+        ASSERT_TRUE(tone.found);
+        EXPECT_NEAR(tone.frequency, 1000.0, 1.0);
+        EXPECT_NEAR(tone.seconds, 21.0 * 2048 / 44100, 0.03);
+    }
+}
+
+TEST(AlsaPlayback, UnderrunsAreRecoveredWithoutEndingTheTone) {
+    PulseServer server;
+    ASSERT_TRUE(server.running()) << server.log();
+    QElapsedTimer clock;
+    clock.start();
+    PulseRecorder recorder(clock); // a listener keeps the null sink playing at a steady pace
+    ASSERT_TRUE(recorder.start());
+    AlsaGenerator g("22050", "2", "4096"); // 2 x 2048 frames at 44100/s: about 93 ms queued
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStart());
+    runUntil([] { return false; }, 300);
+    for (int i = 0; i < 3; ++i) {
+        QThread::msleep(500); // the GUI thread is busy elsewhere: the ring runs dry
+        runUntil([] { return false; }, 200);
+    }
+    EXPECT_GE(g.core.audioOut.backend().underrunCount(), 1);
+    EXPECT_TRUE(g.core.audioOut.Active());
+    const int fillsBefore = g.fills;
+    runUntil([] { return false; }, 300);
+    EXPECT_GT(g.fills, fillsBefore) << "playing goes on after the underrun";
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStop(5000));
+    EXPECT_FALSE(g.running());
+}
+
+TEST(AlsaPlayback, ServerGoingAwayEndsTheOutputAndTheNextStartShowsTheError) {
+    PulseServer server;
+    ASSERT_TRUE(server.running()) << server.log();
+    AlsaGenerator g("22050", "4", "8192");
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStart());
+    runUntil([] { return false; }, 300);
+    server.kill();
+    ASSERT_TRUE(g.waitForStop(10000)) << "a lost device must end the output";
+    EXPECT_FALSE(g.panel.ledRunning);
+    EXPECT_TRUE(g.panel.settingsEnabled);
+
+    g.core.output.OnButtonClick();
+    ASSERT_EQ(g.panel.messages.size(), 1u);
+    EXPECT_EQ(g.panel.messages[0], kErrorPrefix + snd_strerror(-ECONNREFUSED));
+    EXPECT_FALSE(g.core.audioOut.Active());
+    EXPECT_FALSE(g.panel.ledRunning);
+}
+
+TEST(AlsaNoServer, SwitchingOnShowsTheSoundSystemsTextAndTheLampStaysRed) {
+    PulseServer environment(false);
+    AlsaGenerator g("22050", "4", "16384");
+    g.core.output.OnButtonClick();
+    ASSERT_EQ(g.panel.messages.size(), 1u);
+    EXPECT_EQ(g.panel.messages[0], kErrorPrefix + "Connection refused");
+    EXPECT_EQ(g.core.audioOut.ErrorMessage(), "Connection refused");
+    drainEvents();
+    EXPECT_FALSE(g.panel.ledRunning);
+    EXPECT_FALSE(g.running());
+    EXPECT_EQ(g.panel.scriptDialogHides, 1);
+    EXPECT_FALSE(g.core.audioOut.Active());
+}

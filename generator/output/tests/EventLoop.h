@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <functional>
+
+namespace tovin::test {
+
+// One application object for the whole test program: the output posts its notifications to it.
+inline QCoreApplication& app() {
+    static int argc = 1;
+    static char name[] = "tovin_output_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication instance(argc, argv);
+    return instance;
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` has passed; returns whether it holds.
+inline bool runUntil(const std::function<bool()>& done, int timeoutMs) {
+    app();
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Runs whatever is queued right now (and what that queues in turn), without waiting.
+inline void drainEvents() {
+    app();
+    for (int i = 0; i < 1000; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace tovin::test

@@ -1,0 +1,210 @@
+// Output switching: OnButtonClick, the start/stop notifications, and the bandwidth and resolution
+// choices, run on the real engine and the offline sink.
+#include "EventLoop.h"
+#include "GeneratorCore.h"
+#include "MemoryToneFields.h"
+#include "OfflineSink.h"
+#include "RecordingPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace tovin;
+using tovin::test::RecordingPanel;
+using tovin::test::runUntil;
+
+namespace {
+
+const std::string kErrorPrefix = "Soundcard Error! The system message returned by Windows was: \r";
+
+struct Generator {
+    MemoryToneFields fields;
+    RecordingPanel panel;
+    OfflineSink* sink = new OfflineSink;
+    GeneratorCore core{fields, panel, std::unique_ptr<AudioBackend>(sink)};
+
+    explicit Generator(const std::string& bandwidth = "22050") {
+        test::app();
+        fields.bind(&core.logic);
+        fields.setBandwidthText(bandwidth);
+        panel.buffers = "2";
+        panel.bufferSize = "4096";
+        core.output.applyOutputSettingsAtCreation();
+    }
+
+    bool running() const { return core.output.SignalRunning(); }
+    bool waitForStart() {
+        return runUntil([&] { return running(); }, 5000);
+    }
+    bool waitForStop() {
+        return runUntil([&] { return !running() && !core.audioOut.Active(); }, 10000);
+    }
+    std::size_t position(const std::string& event) const {
+        const auto it = std::find(panel.log.begin(), panel.log.end(), event);
+        return static_cast<std::size_t>(it - panel.log.begin());
+    }
+};
+
+} // namespace
+
+TEST(OutputController, SwitchOnOpensTheOutputFromTheSettingsAndTurnsTheLampLime) {
+    Generator g;
+    g.fields.setWaveDeviceIndex(2);
+    g.core.state.SampleCount = 999;
+    g.core.state.Phase = 1.0;
+    g.core.output.OnButtonClick();
+
+    EXPECT_TRUE(g.core.audioOut.Active());
+    EXPECT_FALSE(g.panel.settingsEnabled);
+    EXPECT_EQ(g.sink->openedFormat().rate, 44100);
+    EXPECT_EQ(g.sink->openedFormat().channels, 1);
+    EXPECT_EQ(g.sink->openedFormat().bits, 16);
+    EXPECT_EQ(g.sink->openedNumBuffers(), 2);
+    EXPECT_EQ(g.sink->openedBufferBytes(), 4096);
+    EXPECT_EQ(g.sink->openedDevice(), 1);
+    // Both buffers were filled from a fresh start before Start returned: 2 x 2048 samples.
+    EXPECT_EQ(g.core.state.SampleCount, 4096);
+    EXPECT_FALSE(g.running()) << "the start notification comes through the event loop";
+    EXPECT_FALSE(g.panel.ledRunning);
+
+    ASSERT_TRUE(g.waitForStart());
+    EXPECT_TRUE(g.panel.ledRunning);
+    EXPECT_TRUE(g.panel.messages.empty());
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStop());
+}
+
+TEST(OutputController, SwitchOffByTheButtonNeverFlashesOtherStopsDo) {
+    struct Case {
+        const char* how;
+        bool flashOption;
+        int flashes;
+    };
+    const Case cases[] = {{"button", true, 0},
+                          {"button", false, 0},
+                          {"stopsignal", true, 1},
+                          {"out of range", true, 1},
+                          {"out of range", false, 0}};
+    for (const Case& c : cases) {
+        Generator g;
+        g.panel.flashOption = c.flashOption;
+        g.core.output.OnButtonClick();
+        ASSERT_TRUE(g.waitForStart());
+        const std::string how = c.how;
+        if (how == "button") {
+            g.core.output.OnButtonClick();
+        } else if (how == "stopsignal") {
+            g.core.output.stopsignal();
+        } else {
+            g.fields.setText(ToneText::fEdit, "30000");
+            g.core.logic.fEditExit();
+        }
+        EXPECT_FALSE(g.core.audioOut.Active()) << how;
+        ASSERT_TRUE(g.waitForStop()) << how;
+        EXPECT_EQ(g.panel.flashes, c.flashes) << how;
+        EXPECT_TRUE(g.panel.settingsEnabled);
+        EXPECT_FALSE(g.panel.ledRunning);
+        EXPECT_TRUE(g.panel.flashOption == c.flashOption);
+    }
+}
+
+TEST(OutputController, NaturalEndFlashesBeforeTheSettingsComeBack) {
+    Generator g;
+    g.panel.flashOption = true;
+    g.fields.setText(ToneText::Duration, "1");
+    g.fields.setChecked(ToneCheck::chkLoop, false);
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStart());
+    ASSERT_TRUE(g.waitForStop());
+    EXPECT_EQ(g.panel.flashes, 1);
+    EXPECT_LT(g.position("flash"), g.position("enable"));
+    EXPECT_LT(g.position("enable"), g.panel.log.size());
+    EXPECT_FALSE(g.panel.ledRunning);
+    // 44100 samples in buffers of 2048: the buffer in which the period ends is not heard.
+    EXPECT_EQ(g.sink->playedBytes().size(), 21u * 4096u);
+}
+
+TEST(OutputController, FailedOpenShowsTheSystemTextAndLeavesTheSettingsDisabled) {
+    Generator g;
+    g.core.output.setSignalRunning(true); // as during a script's delay line
+    g.sink->failNextOpen("Connection refused");
+    g.core.output.OnButtonClick();
+    ASSERT_EQ(g.panel.messages.size(), 1u);
+    EXPECT_EQ(g.panel.messages[0], kErrorPrefix + "Connection refused");
+    EXPECT_FALSE(g.running());
+    EXPECT_FALSE(g.panel.ledRunning);
+    EXPECT_EQ(g.panel.scriptDialogHides, 1);
+    test::drainEvents();
+    EXPECT_FALSE(g.panel.settingsEnabled) << "no notification follows a device that never opened";
+    EXPECT_EQ(g.panel.log.back(), "hideScript");
+}
+
+TEST(OutputController, ToneTooShortForOneBufferFailsAfterOpeningSoTheLampBlinksBack) {
+    Generator g;
+    g.panel.flashOption = true;
+    g.fields.setText(ToneText::Duration, "0");
+    g.fields.setChecked(ToneCheck::chkLoop, false);
+    g.core.output.OnButtonClick();
+    ASSERT_EQ(g.panel.messages.size(), 1u);
+    EXPECT_EQ(g.panel.messages[0], kErrorPrefix + "There must be at least one filled buffer");
+    test::drainEvents();
+    EXPECT_FALSE(g.running());
+    EXPECT_FALSE(g.panel.ledRunning);
+    EXPECT_TRUE(g.panel.settingsEnabled);
+    EXPECT_EQ(g.panel.flashes, 1);
+    EXPECT_LT(g.position("lime"), g.position("red"));
+    EXPECT_TRUE(g.sink->playedBytes().empty());
+}
+
+TEST(OutputController, BandwidthChangeClampsFrequenciesToHalfTheRate) {
+    Generator g("22050");
+    g.fields.setText(ToneText::fEdit, "20000");
+    g.core.output.FSListChange();
+    EXPECT_EQ(g.core.state.Fs, 44100);
+    EXPECT_FLOAT_EQ(g.core.state.StartRatio, 20000.0f / 44100.0f);
+    EXPECT_EQ(g.panel.maxFreqText, "22050");
+    EXPECT_EQ(g.panel.sliderMaximum, 4042); // log10(11025) = 4.0424
+
+    // The clamped value equals the limit: the recompute stops at its validation.
+    g.fields.setBandwidthText("11025");
+    g.core.output.FSListChange();
+    EXPECT_EQ(g.fields.text(ToneText::fEdit), "11025");
+    EXPECT_EQ(g.fields.text(ToneText::fFinal), "10000");
+    EXPECT_EQ(g.core.state.Fs, 22050);
+    EXPECT_FLOAT_EQ(g.core.state.StartRatio, 20000.0f / 44100.0f);
+    EXPECT_EQ(g.panel.maxFreqText, "11025");
+    EXPECT_EQ(g.panel.sliderMaximum, 3741);
+
+    // With "5512.5" the limit is 5512.5, so the clamped 5512 is accepted.
+    g.fields.setBandwidthText("5512.5");
+    g.core.output.FSListChange();
+    EXPECT_EQ(g.fields.text(ToneText::fEdit), "5512");
+    EXPECT_EQ(g.fields.text(ToneText::fInit), "100");
+    EXPECT_EQ(g.fields.text(ToneText::fFinal), "5512");
+    EXPECT_EQ(g.core.state.Fs, 11025);
+    EXPECT_FLOAT_EQ(g.core.state.StartRatio, 5512.0f / 11025.0f);
+    EXPECT_EQ(g.panel.maxFreqText, "5512");
+    EXPECT_EQ(g.panel.sliderMaximum, 3440);
+}
+
+TEST(OutputController, ResolutionChoiceAndCreationSettings) {
+    Generator g("24000");
+    EXPECT_EQ(g.core.state.Fs, 48000);
+    EXPECT_EQ(g.core.audioOut.quantization(), 16);
+    EXPECT_EQ(g.core.state.StartRatio, 0.0f) << "no recompute at creation";
+
+    g.panel.quality = 0;
+    g.core.output.cboSoundQualityChange();
+    EXPECT_EQ(g.core.audioOut.quantization(), 8);
+    g.core.output.OnButtonClick();
+    EXPECT_EQ(g.sink->openedFormat().bits, 8);
+    ASSERT_TRUE(g.waitForStart());
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStop());
+    // 8-bit samples sit around 128 and reach both ends of a full-scale sine.
+    const auto& bytes = g.sink->playedBytes();
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(*std::max_element(bytes.begin(), bytes.end()), 255);
+    EXPECT_EQ(*std::min_element(bytes.begin(), bytes.end()), 1);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "EventLoop.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace tovin::test {
+
+// Records the test server's null sink ("tovin_test") as mono 16-bit samples at 44100/s with parec.
+// Each block read keeps the monotonic time it arrived, for latency measurements.
+class PulseRecorder {
+public:
+    static constexpr int kRate = 44100;
+
+    struct Block {
+        std::size_t endSample; // samples recorded up to the end of this block
+        qint64 arrivedNs;      // on `clock`
+    };
+
+    explicit PulseRecorder(const QElapsedTimer& clock) : m_clock(clock) {
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
+    }
+    ~PulseRecorder() { stop(); }
+
+    // Starts parec and waits until samples flow; false when it cannot record.
+    bool start(int timeoutMs = 5000) {
+        m_process.start("parec", {"-d", "tovin_test.monitor", "--format=s16le", "--rate=44100",
+                                  "--channels=1", "--raw", "--latency-msec=10"});
+        if (!m_process.waitForStarted(timeoutMs))
+            return false;
+        return runUntil([&] { return m_samples.size() >= kRate / 10; }, timeoutMs);
+    }
+
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        read();
+        m_process.terminate();
+        if (!m_process.waitForFinished(2000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+
+    const std::vector<std::int16_t>& samples() const { return m_samples; }
+    const std::vector<Block>& blocks() const { return m_blocks; }
+
+private:
+    void read() {
+        const QByteArray data = m_process.readAllStandardOutput();
+        m_carry.append(data);
+        const qsizetype whole = m_carry.size() / 2 * 2;
+        const std::size_t old = m_samples.size();
+        m_samples.resize(old + static_cast<std::size_t>(whole / 2));
+        std::memcpy(m_samples.data() + old, m_carry.constData(), static_cast<std::size_t>(whole));
+        m_carry.remove(0, whole);
+        if (whole > 0)
+            m_blocks.push_back({m_samples.size(), m_clock.nsecsElapsed()});
+    }
+
+    const QElapsedTimer& m_clock;
+    QProcess m_process;
+    QByteArray m_carry;
+    std::vector<std::int16_t> m_samples;
+    std::vector<Block> m_blocks;
+};
+
+// Where the sound is in a recording, and its frequency by rising zero crossings.
+struct ToneAnalysis {
+    bool found = false;
+    std::size_t first = 0, last = 0; // first and last sample above the silence threshold
+    double seconds = 0;
+    double frequency = 0;
+};
+
+inline ToneAnalysis analyseTone(const std::vector<std::int16_t>& s, int rate, int threshold = 1000) {
+    ToneAnalysis a;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (std::abs(s[i]) > threshold) {
+            if (!a.found)
+                a.first = i;
+            a.found = true;
+            a.last = i;
+        }
+    }
+    if (!a.found)
+        return a;
+    a.seconds = static_cast<double>(a.last - a.first + 1) / rate;
+    double firstCross = -1, lastCross = -1;
+    int crossings = 0;
+    for (std::size_t i = a.first + 1; i <= a.last; ++i) {
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            const double t = static_cast<double>(i - 1) + static_cast<double>(-s[i - 1]) / (s[i] - s[i - 1]);
+            if (firstCross < 0)
+                firstCross = t;
+            lastCross = t;
+            ++crossings;
+        }
+    }
+    if (crossings > 1)
+        a.frequency = (crossings - 1) / ((lastCross - firstCross) / rate);
+    return a;
+}
+
+} // namespace tovin::test

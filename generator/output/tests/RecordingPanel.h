@@ -1,0 +1,59 @@
+#pragma once
+
+#include "EventLoop.h"
+#include "OutputPanel.h"
+
+#include <string>
+#include <vector>
+
+namespace tovin::test {
+
+// A headless window side that records what the output switching did to it, in order.
+class RecordingPanel : public OutputPanel {
+public:
+    std::string buffers = "4";
+    std::string bufferSize = "16384";
+    int quality = 1; // "16 bit"
+    bool flashOption = false;
+
+    bool settingsEnabled = true;
+    bool ledRunning = false;
+    std::vector<std::string> messages;
+    int scriptDialogHides = 0;
+    int flashes = 0;
+    int sliderMaximum = -1;
+    std::string maxFreqText;
+    std::vector<std::string> log;
+
+    std::string buffersText() const override { return buffers; }
+    std::string bufferSizeText() const override { return bufferSize; }
+    int soundQualityIndex() const override { return quality; }
+
+    void setOutputSettingsEnabled(bool enabled) override {
+        settingsEnabled = enabled;
+        log.push_back(enabled ? "enable" : "disable");
+    }
+    void setLedRunning(bool running) override {
+        ledRunning = running;
+        log.push_back(running ? "lime" : "red");
+    }
+    // Modal like the real box: the event loop runs until it is dismissed.
+    void showMessage(const std::string& text) override {
+        messages.push_back(text);
+        log.push_back("message");
+        drainEvents();
+    }
+    void hideScriptDialog() override {
+        ++scriptDialogHides;
+        log.push_back("hideScript");
+    }
+    bool flashWhenFinished() const override { return flashOption; }
+    void runFlash() override {
+        ++flashes;
+        log.push_back("flash");
+    }
+    void setSliderMaximum(int position) override { sliderMaximum = position; }
+    void setMaxFreqText(const std::string& text) override { maxFreqText = text; }
+};
+
+} // namespace tovin::test
