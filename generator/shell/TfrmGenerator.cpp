@@ -186,6 +186,10 @@ void TfrmGenerator::showErrorBox(const QString& text) {
     box.exec();
 }
 
+void TfrmGenerator::showMessageBox(const QString& text) {
+    m_outputPanel.showMessage(text.toStdString());
+}
+
 bool TfrmGenerator::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
         FormActivate();

@@ -13,6 +13,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -63,10 +64,19 @@ public:
     void About1Click();
     void OnButtonClick();
     void btnFlashClick();
+    void RunScript1Click();
+    void OpenPandrel1Click();
+
+    // Plays a tone script and returns when it has ended (needs the script dialog).
+    void Runscript(const QString& filename);
+    // Starts the script editor found in `folder`, without arguments and without waiting for it.
+    static void startEditor(const QString& folder);
 
     // Runs an event handler so that no exception leaves it: errors are shown in a modal box.
     void guarded(const std::function<void()>& handler);
     void showErrorBox(const QString& text);
+    // The program's own messages: the standard modal box with OK.
+    void showMessageBox(const QString& text);
 
     // Controls (names as designed).
     QWidget* clientArea = nullptr;
@@ -161,6 +171,7 @@ public:
     QAction* Rename1 = nullptr;
     QAction* Rename2 = nullptr;
     QAction* Rename3 = nullptr;
+    QFileDialog* OpenDialog2 = nullptr; // the tone script to run; made by its first use
     // Title of the tone settings save dialog (SaveDialog2), set with the German texts.
     QString SaveDialog2Title;
 
@@ -183,6 +194,7 @@ private:
     void bindEvents();
     void bindLeaveEvents();
     bool menuHelpKey(QMenu* menu, QEvent* event);
+    void makeOpenDialog2(); // TfrmGeneratorScript.cpp
 
     WindowToneFields m_toneFields;
     WindowOutputPanel m_outputPanel;

@@ -76,9 +76,11 @@ void TfrmGenerator::bindEvents() {
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
     connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
     connect(About2, &QAction::triggered, this, [this] { About1Click(); });
+    connect(RunScript1, &QAction::triggered, this, [this] { RunScript1Click(); });
+    connect(OpenPandrel1, &QAction::triggered, this, [this] { OpenPandrel1Click(); });
     // FreqSlider1, DisableScreensaver and Flashscreenwhenfinished1 only carry their check marks until
-    // the slider and flash windows exist. Load/Save tone settings, the presets, Run Tone Script and
-    // Open Script Editor are bound by the issues that build them.
+    // the slider and flash windows exist. Load/Save tone settings and the presets are bound by the
+    // issues that build them.
 }
 
 void TfrmGenerator::bindLeaveEvents() {

@@ -289,11 +289,13 @@ TEST(Renderer, RunsAsAProcess) {
         QStringList args{"--render"};
         for (const std::string& a : c.args)
             args << QString::fromStdString(a);
+        // No display of any kind: the program must not create its windows for --render.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
         process.setProcessEnvironment(env);
-        process.start(TOVIN_RENDER_DRIVER, args);
+        process.start(TOVINATOR_PROGRAM, args);
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), c.status) << process.readAllStandardError().toStdString();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,8 @@ public:
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal)
                 return;
+            if (m_handler && m_handler(modal))
+                return;
             if (auto* box = qobject_cast<QMessageBox*>(modal))
                 m_texts.push_back(box->text().toStdString());
             else
@@ -53,6 +56,9 @@ public:
         m_timer.start();
     }
 
+    // A test that expects a dialog answers it here first; returning true leaves it to the test.
+    void setHandler(std::function<bool(QWidget* modal)> handler) { m_handler = std::move(handler); }
+
     // The texts seen so far; the watcher forgets them.
     std::vector<std::string> take() { return std::exchange(m_texts, {}); }
     const std::vector<std::string>& seen() const { return m_texts; }
@@ -60,6 +66,7 @@ public:
 private:
     QTimer m_timer;
     std::vector<std::string> m_texts;
+    std::function<bool(QWidget*)> m_handler;
 };
 
 // Processes events until `done` holds or the time is up; returns whether it holds.
@@ -88,7 +95,10 @@ protected:
     }
 
     std::unique_ptr<TfrmGenerator> makeWindow(std::vector<std::string> devices) {
-        auto backend = std::make_unique<OfflineSink>();
+        auto backend = std::make_unique<OfflineSink>([this](const std::uint8_t* data, int size) {
+            if (onPlayed)
+                onPlayed(data, size);
+        });
         sink = backend.get();
         GeneratorSetup setup;
         setup.backend = std::move(backend);
@@ -110,6 +120,8 @@ protected:
 
     ModalWatcher watcher;
     OfflineSink* sink = nullptr;
+    // Called for every buffer the sink plays, while it plays.
+    std::function<void(const std::uint8_t* data, int size)> onPlayed;
     std::unique_ptr<TfrmGenerator> window;
     std::vector<std::string> openedHelp;
 };

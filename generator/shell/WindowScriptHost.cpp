@@ -1,0 +1,98 @@
+#include "WindowScriptHost.h"
+
+#include "GeneratorCore.h"
+#include "ScriptPlayer.h"
+#include "TfrmGenerator.h"
+#include "TfrmScript.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QThread>
+
+namespace tovin {
+
+WindowScriptHost::WindowScriptHost(TfrmGenerator& window, TfrmScript& dialog)
+    : m_window(window), m_dialog(dialog) {
+    m_wakeUp.setInterval(100);
+}
+
+ToneFields& WindowScriptHost::toneFields() {
+    return m_window.toneFields();
+}
+
+// The player calls the output directly, not the window's guarded handler: a conversion error of
+// a tone line must reach the player, which shows it and ends the run.
+void WindowScriptHost::OnButtonClick() {
+    m_window.core().output.OnButtonClick();
+}
+
+void WindowScriptHost::stopsignal() {
+    m_window.core().output.stopsignal();
+}
+
+bool WindowScriptHost::SignalRunning() const {
+    return m_window.core().output.SignalRunning();
+}
+
+void WindowScriptHost::setSignalRunning(bool running) {
+    m_window.core().output.setSignalRunning(running);
+}
+
+void WindowScriptHost::setMainWindowEnabled(bool enabled) {
+    m_window.setEnabled(enabled);
+}
+
+void WindowScriptHost::repaintMainWindow() {
+    m_window.repaint();
+}
+
+void WindowScriptHost::showScriptDialog(const std::string& caption) {
+    m_dialog.setWindowTitle(QString::fromLocal8Bit(caption));
+    m_dialog.show();
+    m_dialog.raise();
+    m_dialog.activateWindow();
+}
+
+void WindowScriptHost::hideScriptDialog() {
+    m_dialog.hide();
+}
+
+bool WindowScriptHost::scriptDialogVisible() const {
+    return m_dialog.isVisible();
+}
+
+void WindowScriptHost::setScriptLabel(const std::string& text) {
+    // The keyword part comes from the script file.
+    m_dialog.Label1->setText(QString::fromLocal8Bit(text));
+}
+
+void WindowScriptHost::showMessage(Message kind, const std::string& text) {
+    if (kind == Message::Error)
+        m_window.showErrorBox(QString::fromLocal8Bit(text));
+    else
+        m_window.showMessageBox(QString::fromUtf8(text));
+}
+
+void WindowScriptHost::processMessages() {
+    QCoreApplication::processEvents();
+}
+
+void WindowScriptHost::waitForMessages() {
+    // Sleeps until something arrives: the output's buffer requests and notifications are posted
+    // events or socket notifications, Next and Cancel are input events; each of them wakes it.
+    if (!m_wakeUp.isActive())
+        m_wakeUp.start();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void WindowScriptHost::sleepStep() {
+    QThread::msleep(100);
+}
+
+void runScriptInWindow(TfrmGenerator& window, TfrmScript& dialog, const QString& path) {
+    WindowScriptHost host(window, dialog);
+    ScriptPlayer(host).Runscript(QFile::encodeName(path).toStdString());
+}
+
+} // namespace tovin

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ScriptHost.h"
+
+#include <QString>
+#include <QTimer>
+
+namespace tovin {
+
+class TfrmGenerator;
+class TfrmScript;
+
+// The script player's host in the program: the main window's tone fields and ON/OFF operation,
+// the progress dialog frmScript and the application's event loop.
+class WindowScriptHost : public ScriptHost {
+public:
+    WindowScriptHost(TfrmGenerator& window, TfrmScript& dialog);
+
+    ToneFields& toneFields() override;
+    void OnButtonClick() override;
+    void stopsignal() override;
+    bool SignalRunning() const override;
+    void setSignalRunning(bool running) override;
+
+    void setMainWindowEnabled(bool enabled) override;
+    void repaintMainWindow() override;
+
+    void showScriptDialog(const std::string& caption) override;
+    void hideScriptDialog() override;
+    bool scriptDialogVisible() const override;
+    void setScriptLabel(const std::string& text) override;
+
+    void showMessage(Message kind, const std::string& text) override;
+
+    void processMessages() override;
+    void waitForMessages() override;
+    void sleepStep() override;
+
+private:
+    TfrmGenerator& m_window;
+    TfrmScript& m_dialog;
+    // Wakes the wait for a tone now and then, so it re-tests the running flag even if nothing
+    // else arrives.
+    QTimer m_wakeUp;
+};
+
+// Plays a script in the program's windows and returns when it has ended. `path` is the file's
+// name as the user gave it; the file is opened by its bytes in the local encoding.
+void runScriptInWindow(TfrmGenerator& window, TfrmScript& dialog, const QString& path);
+
+} // namespace tovin
