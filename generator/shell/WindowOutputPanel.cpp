@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace tovin {
 
@@ -34,8 +35,11 @@ void WindowOutputPanel::setLedRunning(bool running) {
 }
 
 void WindowOutputPanel::showMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, catalogueText(TextId::ProductName), QString::fromStdString(text),
-                    QMessageBox::Ok, &m_window);
+    // A lone carriage return is the message's line break (the sound-card error uses one); Qt's
+    // labels only break at line feeds.
+    QString shown = QString::fromStdString(text);
+    shown.replace(QRegularExpression(QStringLiteral("\r(?!\n)")), QStringLiteral("\n"));
+    QMessageBox box(QMessageBox::NoIcon, catalogueText(TextId::ProductName), shown, QMessageBox::Ok, &m_window);
     box.exec();
 }
 

@@ -198,7 +198,7 @@ TEST_F(MainWindow, SoundCardFailureShowsTheMessageAndLeavesTheLampRed) {
     sink->failNextOpen("Device or resource busy");
     window->OnButton->click();
     EXPECT_EQ(watcher.take(),
-              std::vector<std::string>{"Soundcard Error! The system message returned by Windows was: \r"
+              std::vector<std::string>{"Soundcard Error! The system message returned by Windows was: \n"
                                        "Device or resource busy"});
     QCoreApplication::processEvents();
     EXPECT_EQ(window->LED->brushColor(), Red);
