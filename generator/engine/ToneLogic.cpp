@@ -23,6 +23,10 @@ void readOrRepair(ToneFields& fields, ToneText field, const char* repair) {
 
 } // namespace
 
+std::int32_t FsFromBandwidth(const std::string& bandwidthText) {
+    return roundToInt32(2.0L * IntlStrToFloat(bandwidthText));
+}
+
 ToneLogic::ToneLogic(EngineState& state, ToneFields& fields, Hooks hooks)
     : m_state(state), m_fields(fields), m_hooks(std::move(hooks)) {}
 
@@ -37,7 +41,7 @@ void ToneLogic::fEditExit() {
         m_hooks.setWaveDevice(m_fields.waveDeviceIndex() - 1);
 
     // An unreadable bandwidth (nothing selected) ends the recompute with the conversion error.
-    s.Fs = roundToInt32(2.0L * IntlStrToFloat(m_fields.bandwidthText()));
+    s.Fs = FsFromBandwidth(m_fields.bandwidthText());
 
     s.PulsesPerSec = LenientWholeNumber(m_fields.text(ToneText::Pulses));
     // Changing the mark runs PulsedOnClick, and with it a whole nested recompute, right here.

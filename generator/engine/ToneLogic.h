@@ -3,10 +3,14 @@
 #include "EngineState.h"
 #include "ToneFields.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace tovin {
+
+// The sample rate of a bandwidth text: Round(2 x bandwidth); throws ConversionError when unreadable.
+std::int32_t FsFromBandwidth(const std::string& bandwidthText);
 
 // The tone-field handlers of the main window: the recompute fEditExit and the small guards
 // around single fields. They work on a ToneFields view so that the window, the tests and the
@@ -15,10 +19,10 @@ class ToneLogic {
 public:
     // What the handlers reach beyond the tone fields.
     struct Hooks {
-        std::function<void(int device)> setWaveDevice;  // output's WaveDevice (step 4)
-        std::function<bool()> outputActive;             // AudioOut1.Active
-        std::function<void()> stopsignal;               // stop the output at once
-        std::function<bool()> freqSliderChecked;        // menu item FreqSlider1
+        std::function<void(int device)> setWaveDevice; // output's WaveDevice (step 4)
+        std::function<bool()> outputActive;            // AudioOut1.Active
+        std::function<void()> stopsignal;              // stop the output at once
+        std::function<bool()> freqSliderChecked;       // menu item FreqSlider1
         std::function<void(int position)> setSliderPosition;
         std::function<void(const std::string& message)> showError; // modal platform error box
     };

@@ -1,22 +1,12 @@
 #include "OutputController.h"
 
+#include "EngineMath.h"
 #include "NumberReaders.h"
 #include "SampleSynth.h"
 
 #include <cmath>
 
 namespace tovin {
-
-namespace {
-// Nearest integer, halves to even (the default rounding mode), from extended precision.
-int roundEven(long double x) {
-    return static_cast<int>(std::nearbyint(x));
-}
-
-std::int32_t fsFromBandwidth(const std::string& text) {
-    return roundEven(2.0L * static_cast<long double>(IntlStrToFloat(text)));
-}
-} // namespace
 
 OutputController::OutputController(EngineState& state, ToneFields& fields, ToneLogic& logic, AudioOut& out,
                                    OutputPanel& panel)
@@ -69,10 +59,11 @@ bool OutputController::AudioOut1FillBuffer(std::uint8_t* buffer, int& size) {
 }
 
 void OutputController::FSListChange() {
-    m_state.Fs = fsFromBandwidth(m_fields.bandwidthText());
+    m_state.Fs = FsFromBandwidth(m_fields.bandwidthText());
     const std::int32_t half = m_state.Fs / 2;
     const float quarter = static_cast<float>(m_state.Fs / 4);
-    m_panel.setSliderMaximum(roundEven(1000.0L * std::log10(static_cast<long double>(quarter))));
+    m_panel.setSliderMaximum(
+        enginemath::roundToInt32(1000.0L * std::log10(static_cast<long double>(quarter))));
     m_panel.setMaxFreqText(std::to_string(half));
     for (ToneText field : {ToneText::fEdit, ToneText::fInit, ToneText::fFinal}) {
         if (static_cast<long double>(IntlStrToFloat(m_fields.text(field))) > half)
@@ -87,7 +78,7 @@ void OutputController::cboSoundQualityChange() {
 
 void OutputController::applyOutputSettingsAtCreation() {
     cboSoundQualityChange();
-    m_state.Fs = fsFromBandwidth(m_fields.bandwidthText());
+    m_state.Fs = FsFromBandwidth(m_fields.bandwidthText());
 }
 
 } // namespace tovin
