@@ -16,7 +16,7 @@ std::int32_t nextsample(EngineState& state, bool sweepPage, std::int32_t waveFor
 
 // The output's fill handler: fills `size` bytes with 16- or 8-bit samples (bits read per buffer).
 // Returns false once a non-looping tone's period is over. Never allocates.
-bool AudioOut1FillBuffer(EngineState& state, const ToneFields& live, int bitsPerSample,
-                         std::uint8_t* buffer, int& size);
+bool AudioOut1FillBuffer(EngineState& state, const ToneFields& live, int bitsPerSample, std::uint8_t* buffer,
+                         int& size);
 
 } // namespace tovin

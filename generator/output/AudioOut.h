@@ -33,9 +33,9 @@ public:
     int frameRate() const;
     void setQuantization(int bits); // limited to 8..24
     int quantization() const;
-    void setNumBuffers(int count);  // limited to 2..4
+    void setNumBuffers(int count); // limited to 2..4
     int numBuffers() const;
-    void setBufferSize(int bytes);  // >= 512, whole frames; re-creates the buffers
+    void setBufferSize(int bytes); // >= 512, whole frames; re-creates the buffers
     int bufferSize() const;
     void setWaveDevice(int device); // -1 = default
     int waveDevice() const;

@@ -39,7 +39,8 @@ void WindowOutputPanel::showMessage(const std::string& text) {
     // labels only break at line feeds.
     QString shown = QString::fromStdString(text);
     shown.replace(QRegularExpression(QStringLiteral("\r(?!\n)")), QStringLiteral("\n"));
-    QMessageBox box(QMessageBox::NoIcon, catalogueText(TextId::ProductName), shown, QMessageBox::Ok, &m_window);
+    QMessageBox box(QMessageBox::NoIcon, catalogueText(TextId::ProductName), shown, QMessageBox::Ok,
+                    &m_window);
     box.exec();
 }
 
