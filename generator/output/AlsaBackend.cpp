@@ -47,6 +47,7 @@ public:
     bool isOpen() const override { return m_pcm != nullptr; }
     bool queue(const std::uint8_t* data, int size, std::string& error) override;
     void drain() override;
+    void endOfSound() override;
     void close() override;
     int underrunCount() const override { return m_underruns; }
 
@@ -68,6 +69,8 @@ private:
     int m_rate = 44100;
     snd_pcm_uframes_t m_ringFrames = 0;
     snd_pcm_uframes_t m_availMin = 0; // one buffer's worth of room wakes us
+    snd_pcm_uframes_t m_periodFrames = 0;
+    snd_pcm_sframes_t m_tailFrames = 0; // silence behind the last sound while draining
 
     std::vector<std::uint8_t> m_pending; // queued but not yet taken by the device
     std::uint64_t m_written = 0;         // frames handed to the device since open
@@ -120,6 +123,7 @@ bool AlsaBackend::open(int device, const AudioFormat& format, int bufferBytes, i
     m_queued = 0;
     m_bufferEnds.clear();
     m_draining = false;
+    m_tailFrames = 0;
     m_underruns = 0;
     m_dryRing = false;
     m_lastTaken = 0;
@@ -162,13 +166,15 @@ bool AlsaBackend::configure(const AudioFormat& format, int bufferBytes, int numB
         err = snd_pcm_hw_params(m_pcm, hw);
     if (err >= 0)
         err = snd_pcm_get_params(m_pcm, &m_ringFrames, &period);
+    m_periodFrames = period;
     if (err >= 0)
         err = snd_pcm_sw_params_current(m_pcm, sw);
     if (err >= 0)
         err = snd_pcm_sw_params_set_avail_min(m_pcm, sw, m_availMin = std::min(asked, m_ringFrames));
-    // Start with the first buffer (a sound server waits for this much before it plays).
+    // Start once the whole first round is written: a sound server's plugin that starts on the first
+    // buffer reports running dry before the rest arrives, and recovering from that drops sound.
     if (err >= 0)
-        err = snd_pcm_sw_params_set_start_threshold(m_pcm, sw, std::min(asked, m_ringFrames));
+        err = snd_pcm_sw_params_set_start_threshold(m_pcm, sw, m_ringFrames);
     if (err >= 0)
         err = snd_pcm_sw_params(m_pcm, sw);
     if (err >= 0)
@@ -209,6 +215,7 @@ bool AlsaBackend::queue(const std::uint8_t* data, int size, std::string& error) 
         ++m_underruns;
     }
     m_bufferEnds.push_back(m_queued);
+    m_tailFrames = 0; // more sound after a lead-out: the next end needs one of its own
     const int err = writePending();
     if (err < 0) {
         error = snd_strerror(err);
@@ -364,6 +371,21 @@ void AlsaBackend::padWithSilence(snd_pcm_uframes_t frames) {
     m_queued += m_written - before;
 }
 
+// A sound server reports running dry as soon as it cannot serve a whole period, while it still holds
+// the rest of the last one, and recovering from that drops it. A period of silence queued behind
+// the last sound, before the server runs dry, lets all of it be heard; the device closes once only
+// the silence is left.
+void AlsaBackend::endOfSound() {
+    if (!m_pcm || m_tailFrames > 0)
+        return;
+    m_tailFrames = static_cast<snd_pcm_sframes_t>(m_periodFrames);
+    m_pending.insert(m_pending.end(),
+                     static_cast<std::size_t>(m_tailFrames) * static_cast<std::size_t>(m_frameBytes),
+                     m_silenceByte);
+    m_queued += static_cast<std::uint64_t>(m_tailFrames); // counts as no buffer of the output's
+    writePending();
+}
+
 void AlsaBackend::drain() {
     if (!m_pcm)
         return;
@@ -377,6 +399,7 @@ void AlsaBackend::drain() {
     if (snd_pcm_sw_params_current(m_pcm, sw) >= 0 && snd_pcm_sw_params_get_boundary(sw, &boundary) >= 0 &&
         snd_pcm_sw_params_set_stop_threshold(m_pcm, sw, boundary) >= 0)
         snd_pcm_sw_params(m_pcm, sw);
+    endOfSound();
     if (snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED && m_written > 0)
         snd_pcm_start(m_pcm);
     arm();
@@ -390,7 +413,7 @@ void AlsaBackend::finishDrain() {
     snd_pcm_sframes_t delay = 0;
     const int err = snd_pcm_delay(m_pcm, &delay);
     const snd_pcm_state_t state = snd_pcm_state(m_pcm);
-    const bool playing = err >= 0 && delay > 0 && state == SND_PCM_STATE_RUNNING;
+    const bool playing = err >= 0 && delay > m_tailFrames && state == SND_PCM_STATE_RUNNING;
     if (playing && m_drainClock.elapsed() < m_drainLimitMs) {
         arm();
         return;

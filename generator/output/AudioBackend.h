@@ -50,6 +50,10 @@ public:
     // No more data will come: report drained() once everything queued has been heard.
     virtual void drain() = 0;
 
+    // The sound has probably ended (a fill said no), though the owner may still queue more before
+    // drain(). A backend that needs a lead-out for the last sound to be heard queues it now.
+    virtual void endOfSound() {}
+
     // Drops whatever is queued or playing and closes the device at once; no listener call follows.
     virtual void close() = 0;
 

@@ -117,6 +117,8 @@ struct AudioOut::Impl : AudioBackendListener {
                 error = err;
                 wantData = false;
             }
+            if (!more)
+                backend->endOfSound();
         }
         if (inFlightCount == 0 && !draining) {
             draining = true;

@@ -47,33 +47,55 @@ struct AlsaGenerator {
 
 } // namespace
 
+// A non-looping tone is heard whole, without a dropout, for exactly the buffers the contract plays,
+// at the rates the server takes as they are and at those it resamples (22050/s is the first-start
+// default).
 TEST(AlsaPlayback, NonLoopingToneIsHeardAtItsFrequencyAndEndsByItself) {
-    PulseServer server;
-    ASSERT_TRUE(server.running()) << server.log();
-    QElapsedTimer clock;
-    clock.start();
-    PulseRecorder recorder(clock);
-    ASSERT_TRUE(recorder.start());
+    const struct {
+        const char* bandwidth;
+        const char* buffers;
+        const char* size;
+        const char* seconds;
+        int fs;
+        int heardFrames;   // the buffers before the one that reaches the end of the period
+        int sinkLatencyMs; // 0: the sink takes sound in large steps
+    } cases[] = {
+        // 3 s at 44100/s in buffers of 8192 samples: the 17th buffer holds the end and is not played.
+        {"22050", "4", "16384", "3", 44100, 16 * 8192, 10},
+        {"11025", "4", "16384", "2", 22050, 5 * 8192, 10},
+        {"11025", "4", "16384", "2", 22050, 5 * 8192, 0},
+        {"24000", "3", "8192", "1", 48000, 11 * 4096, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("bandwidth ") + c.bandwidth + ", sink latency " +
+                     std::to_string(c.sinkLatencyMs));
+        PulseServer server;
+        ASSERT_TRUE(server.running()) << server.log();
+        QElapsedTimer clock;
+        clock.start();
+        PulseRecorder recorder(clock, c.sinkLatencyMs);
+        ASSERT_TRUE(recorder.start());
 
-    AlsaGenerator g("22050", "4", "16384");
-    g.fields.setChecked(ToneCheck::chkLoop, false);
-    g.core.output.OnButtonClick();
-    ASSERT_TRUE(g.panel.messages.empty()) << g.panel.messages.front();
-    ASSERT_TRUE(g.waitForStart());
-    EXPECT_TRUE(g.panel.ledRunning);
-    ASSERT_TRUE(g.waitForStop(15000)) << "the output must end by itself";
-    EXPECT_FALSE(g.panel.ledRunning);
-    EXPECT_TRUE(g.panel.settingsEnabled);
-    runUntil([] { return false; }, 400); // the sink's tail
-    recorder.stop();
+        AlsaGenerator g(c.bandwidth, c.buffers, c.size);
+        g.fields.setText(ToneText::Duration, c.seconds);
+        g.fields.setChecked(ToneCheck::chkLoop, false);
+        g.core.output.OnButtonClick();
+        ASSERT_TRUE(g.panel.messages.empty()) << g.panel.messages.front();
+        ASSERT_TRUE(g.waitForStart());
+        EXPECT_TRUE(g.panel.ledRunning);
+        ASSERT_TRUE(g.waitForStop(15000)) << "the output must end by itself";
+        EXPECT_FALSE(g.panel.ledRunning);
+        EXPECT_TRUE(g.panel.settingsEnabled);
+        runUntil([] { return false; }, 400); // the sink's tail
+        recorder.stop();
 
-    const ToneAnalysis tone = analyseTone(recorder.samples(), PulseRecorder::kRate);
-    ASSERT_TRUE(tone.found) << "nothing reached the sink";
-    EXPECT_NEAR(tone.frequency, 1000.0, 1.0);
-    // 3 s at 44100/s in buffers of 8192 samples: the 17th buffer holds the end and is not played,
-    // so 16 x 8192 samples are heard.
-    EXPECT_NEAR(tone.seconds, 16.0 * 8192 / 44100, 0.03);
-    EXPECT_EQ(g.core.audioOut.backend().underrunCount(), 0);
+        const ToneAnalysis tone = analyseTone(recorder.samples(), PulseRecorder::kRate);
+        ASSERT_TRUE(tone.found) << "nothing reached the sink";
+        EXPECT_NEAR(tone.frequency, 1000.0, 1.0);
+        EXPECT_NEAR(tone.seconds, static_cast<double>(c.heardFrames) / c.fs, 0.03);
+        EXPECT_LT(tone.longestDropout, 0.005);
+        EXPECT_EQ(g.core.audioOut.backend().underrunCount(), 0);
+    }
 }
 
 // The smallest buffers, with and without a listener on the sink (without one the server takes

@@ -22,15 +22,21 @@ public:
         qint64 arrivedNs;      // on `clock`
     };
 
-    explicit PulseRecorder(const QElapsedTimer& clock) : m_clock(clock) {
+    // A small latency makes the null sink run in small steps; 0 leaves the server's default, under
+    // which the sink takes sound in large steps, as a sink with a large hardware buffer does.
+    explicit PulseRecorder(const QElapsedTimer& clock, int latencyMsec = 10)
+        : m_clock(clock), m_latencyMsec(latencyMsec) {
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
     }
     ~PulseRecorder() { stop(); }
 
     // Starts parec and waits until samples flow; false when it cannot record.
     bool start(int timeoutMs = 5000) {
-        m_process.start("parec", {"-d", "tovin_test.monitor", "--format=s16le", "--rate=44100",
-                                  "--channels=1", "--raw", "--latency-msec=10"});
+        QStringList args{"-d",           "tovin_test.monitor", "--format=s16le",
+                         "--rate=44100", "--channels=1",       "--raw"};
+        if (m_latencyMsec > 0)
+            args << QStringLiteral("--latency-msec=%1").arg(m_latencyMsec);
+        m_process.start("parec", args);
         if (!m_process.waitForStarted(timeoutMs))
             return false;
         return runUntil([&] { return m_samples.size() >= kRate / 10; }, timeoutMs);
@@ -64,6 +70,7 @@ private:
     }
 
     const QElapsedTimer& m_clock;
+    int m_latencyMsec;
     QProcess m_process;
     QByteArray m_carry;
     std::vector<std::int16_t> m_samples;
@@ -76,6 +83,7 @@ struct ToneAnalysis {
     std::size_t first = 0, last = 0; // first and last sample above the silence threshold
     double seconds = 0;
     double frequency = 0;
+    double longestDropout = 0; // seconds: the longest quiet stretch inside the tone
 };
 
 inline ToneAnalysis analyseTone(const std::vector<std::int16_t>& s, int rate, int threshold = 1000) {
@@ -91,6 +99,12 @@ inline ToneAnalysis analyseTone(const std::vector<std::int16_t>& s, int rate, in
     if (!a.found)
         return a;
     a.seconds = static_cast<double>(a.last - a.first + 1) / rate;
+    std::size_t quiet = 0, longest = 0;
+    for (std::size_t i = a.first; i <= a.last; ++i) {
+        quiet = std::abs(s[i]) > threshold ? 0 : quiet + 1;
+        longest = std::max(longest, quiet);
+    }
+    a.longestDropout = static_cast<double>(longest) / rate;
     double firstCross = -1, lastCross = -1;
     int crossings = 0;
     for (std::size_t i = a.first + 1; i <= a.last; ++i) {
