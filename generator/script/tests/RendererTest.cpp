@@ -37,6 +37,15 @@ RenderResult render(const std::vector<std::string>& args) {
     return r;
 }
 
+// Renders `lines` with `options` into the folder's "out.wav".
+RenderResult renderLines(const TempFolder& folder, const std::vector<std::string>& options,
+                         const std::vector<std::string>& lines) {
+    std::vector<std::string> args{folder.file("out.wav")};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(folder.script(lines));
+    return render(args);
+}
+
 void expectFormat(const WavFile& wav, std::uint32_t rate, int bits) {
     ASSERT_TRUE(wav.valid);
     EXPECT_EQ(wav.format, 1);
@@ -138,10 +147,7 @@ TEST(Renderer, DelaysAddSilenceOfTheirSteps) {
     for (const auto& c : cases) {
         TempFolder folder;
         const std::string out = folder.file("out.wav");
-        std::vector<std::string> args{out};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        args.push_back(folder.script(c.lines));
-        const RenderResult r = render(args);
+        const RenderResult r = renderLines(folder, c.options, c.lines);
         EXPECT_EQ(r.status, 0) << r.errors;
         const WavFile wav = readWav(out);
         ASSERT_TRUE(wav.valid);
@@ -178,11 +184,10 @@ TEST(Renderer, PassesPlayTheScriptAgainOnRepeat) {
     for (const auto& c : cases) {
         TempFolder folder;
         const std::string out = folder.file("out.wav");
-        std::vector<std::string> args{out};
-        if (!c.passes.empty())
-            args.insert(args.end(), {"--passes", c.passes});
-        args.push_back(folder.script(c.lines));
-        const RenderResult r = render(args);
+        const RenderResult r = renderLines(folder,
+                                           c.passes.empty() ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{"--passes", c.passes},
+                                           c.lines);
         EXPECT_EQ(r.status, 0) << r.errors;
         EXPECT_EQ(readWav(out).samples(), c.samples) << c.lines[1] << " passes " << c.passes;
     }
@@ -218,10 +223,7 @@ TEST(Renderer, StartFailureAndInvalidLinesEndWithAnErrorAndACompleteWav) {
     for (const auto& c : cases) {
         TempFolder folder;
         const std::string out = folder.file("out.wav");
-        std::vector<std::string> args{out};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        args.push_back(folder.script(c.lines));
-        const RenderResult r = render(args);
+        const RenderResult r = renderLines(folder, c.options, c.lines);
         EXPECT_NE(r.status, 0) << c.name;
         EXPECT_NE(r.errors.find(c.error), std::string::npos) << c.name << ": " << r.errors;
         const WavFile wav = readWav(out);
