@@ -21,6 +21,13 @@ void readOrRepair(ToneFields& fields, ToneText field, const char* repair) {
     }
 }
 
+// While typing, an unreadable frequency becomes "1000" at once (for all three fields); an empty one
+// waits until the field is left.
+void repairWhileTyping(ToneFields& fields, ToneText field) {
+    if (!fields.text(field).empty())
+        readOrRepair(fields, field, "1000");
+}
+
 } // namespace
 
 std::int32_t FsFromBandwidth(const std::string& bandwidthText) {
@@ -101,21 +108,15 @@ void ToneLogic::fEditExit() {
 }
 
 void ToneLogic::fEditChange() {
-    const std::string text = m_fields.text(ToneText::fEdit);
-    if (!text.empty())
-        readOrRepair(m_fields, ToneText::fEdit, "1000");
+    repairWhileTyping(m_fields, ToneText::fEdit);
 }
 
 void ToneLogic::fInitChange() {
-    const std::string text = m_fields.text(ToneText::fInit);
-    if (!text.empty())
-        readOrRepair(m_fields, ToneText::fInit, "1000");
+    repairWhileTyping(m_fields, ToneText::fInit);
 }
 
 void ToneLogic::fFinalChange() {
-    const std::string text = m_fields.text(ToneText::fFinal);
-    if (!text.empty())
-        readOrRepair(m_fields, ToneText::fFinal, "1000");
+    repairWhileTyping(m_fields, ToneText::fFinal);
 }
 
 void ToneLogic::AmplitudeChange() {
