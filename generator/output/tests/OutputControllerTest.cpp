@@ -115,8 +115,10 @@ TEST(OutputController, NaturalEndFlashesBeforeTheSettingsComeBack) {
     g.fields.setText(ToneText::Duration, "1");
     g.fields.setChecked(ToneCheck::chkLoop, false);
     g.core.output.OnButtonClick();
-    ASSERT_TRUE(g.waitForStart());
+    // The offline sink plays as fast as it is filled, so start and end may come in one batch of
+    // events: the lamp's history shows the start was announced.
     ASSERT_TRUE(g.waitForStop());
+    EXPECT_LT(g.position("lime"), g.position("red"));
     EXPECT_EQ(g.panel.flashes, 1);
     EXPECT_LT(g.position("flash"), g.position("enable"));
     EXPECT_LT(g.position("enable"), g.panel.log.size());
