@@ -1,7 +1,6 @@
 // Tovin Generator: the start-up lives in the shell; --render runs the offline renderer instead.
 #include "Renderer.h"
 #include "Startup.h"
-#include "WindowScriptHost.h"
 
 #include <QApplication>
 
@@ -15,8 +14,6 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    tovin::StartupOptions options;
-    options.runScript = tovin::runScriptInWindow;
-    tovin::GeneratorStartup startup(arguments, std::move(options));
+    tovin::GeneratorStartup startup(arguments, {});
     return startup.run();
 }

@@ -2,18 +2,45 @@
 
 namespace tovin {
 
-GeneratorCore::GeneratorCore(ToneFields& fields, OutputPanel& panel, std::unique_ptr<AudioBackend> backend)
-    : logic(state, fields), audioOut(std::move(backend)), output(state, fields, logic, audioOut, panel) {
-    ToneLogic::Hooks& hooks = logic.hooks();
-    hooks.setWaveDevice = [this](int device) { audioOut.setWaveDevice(device); };
-    hooks.outputActive = [this] { return audioOut.Active(); };
-    hooks.stopsignal = [this] { output.stopsignal(); };
-
+GeneratorCore::GeneratorCore(ToneFields& fields, GeneratorView& view, std::unique_ptr<AudioBackend> backend)
+    : logic(state, fields, *this), audioOut(std::move(backend)), output(state, fields, logic, audioOut, view),
+      m_view(view) {
     audioOut.OnFillBuffer = [this](std::uint8_t* buffer, int& size) {
         return output.AudioOut1FillBuffer(buffer, size);
     };
     audioOut.OnStart = [this] { output.AudioOut1Start(); };
     audioOut.OnStop = [this] { output.AudioOut1Stop(); };
+}
+
+GeneratorCore::~GeneratorCore() {
+    // The notifications of a last stop must not reach a view that is going away.
+    audioOut.OnStart = nullptr;
+    audioOut.OnStop = nullptr;
+    audioOut.StopAtOnce();
+}
+
+void GeneratorCore::setWaveDevice(int device) {
+    audioOut.setWaveDevice(device);
+}
+
+bool GeneratorCore::outputActive() const {
+    return audioOut.Active();
+}
+
+void GeneratorCore::stopsignal() {
+    output.stopsignal();
+}
+
+bool GeneratorCore::freqSliderChecked() const {
+    return m_view.freqSliderChecked();
+}
+
+void GeneratorCore::setSliderPosition(int position) {
+    m_view.setSliderPosition(position);
+}
+
+void GeneratorCore::showError(const std::string& message) {
+    m_view.showError(message);
 }
 
 } // namespace tovin

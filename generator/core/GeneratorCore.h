@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AudioOut.h"
+#include "GeneratorView.h"
 #include "OutputController.h"
-#include "OutputPanel.h"
 
 #include "EngineState.h"
 #include "ToneFields.h"
@@ -13,16 +13,28 @@
 namespace tovin {
 
 // Everything behind the main window that is not a widget: the engine state, the tone-field
-// handlers, the output and its switching, wired together. The window and the offline renderer
-// each own one.
-class GeneratorCore {
+// handlers, the output and its switching, wired together once, here, against the view it is given.
+// The window and the headless generator each own one.
+class GeneratorCore : private ToneContext {
 public:
-    GeneratorCore(ToneFields& fields, OutputPanel& panel, std::unique_ptr<AudioBackend> backend);
+    GeneratorCore(ToneFields& fields, GeneratorView& view, std::unique_ptr<AudioBackend> backend);
+    ~GeneratorCore() override;
 
     EngineState state;
     ToneLogic logic;
     AudioOut audioOut;
     OutputController output;
+
+private:
+    // ToneContext: the output's device, state and stop; the rest is the view's.
+    void setWaveDevice(int device) override;
+    bool outputActive() const override;
+    void stopsignal() override;
+    bool freqSliderChecked() const override;
+    void setSliderPosition(int position) override;
+    void showError(const std::string& message) override;
+
+    GeneratorView& m_view;
 };
 
 } // namespace tovin

@@ -9,8 +9,8 @@
 namespace tovin {
 
 OutputController::OutputController(EngineState& state, ToneFields& fields, ToneLogic& logic, AudioOut& out,
-                                   OutputPanel& panel)
-    : m_state(state), m_fields(fields), m_logic(logic), m_out(out), m_panel(panel) {}
+                                   GeneratorView& view)
+    : m_state(state), m_fields(fields), m_logic(logic), m_out(out), m_view(view) {}
 
 void OutputController::OnButtonClick() {
     if (m_out.Active()) {
@@ -21,17 +21,17 @@ void OutputController::OnButtonClick() {
     m_logic.fEditExit();
     m_state.SampleCount = 0;
     m_state.Phase = 0.0;
-    m_panel.setOutputSettingsEnabled(false);
+    m_view.setOutputSettingsEnabled(false);
     m_out.setStereo(false);
     m_out.setFrameRate(m_state.Fs);
-    m_out.setNumBuffers(StrToIntStrict(m_panel.buffersText()));
-    m_out.setBufferSize(StrToIntStrict(m_panel.bufferSizeText()));
+    m_out.setNumBuffers(StrToIntStrict(m_view.buffersText()));
+    m_out.setBufferSize(StrToIntStrict(m_view.bufferSizeText()));
     if (!m_out.Start()) {
-        m_panel.showMessage(std::string("Soundcard Error! The system message returned by Windows was: ") +
-                            "\r" + m_out.ErrorMessage());
+        m_view.showMessage(std::string("Soundcard Error! The system message returned by Windows was: ") +
+                           "\r" + m_out.ErrorMessage());
         stopsignal();
         m_signalRunning = false;
-        m_panel.hideScriptDialog();
+        m_view.hideScriptDialog();
     }
 }
 
@@ -40,17 +40,17 @@ void OutputController::stopsignal() {
 }
 
 void OutputController::AudioOut1Start() {
-    m_panel.setLedRunning(true);
+    m_view.setLedRunning(true);
     m_signalRunning = true;
 }
 
 void OutputController::AudioOut1Stop() {
     const bool userSwitchOff = m_switchedOffByUser;
     m_switchedOffByUser = false;
-    if (m_panel.flashWhenFinished() && !userSwitchOff)
-        m_panel.runFlash();
-    m_panel.setOutputSettingsEnabled(true);
-    m_panel.setLedRunning(false);
+    if (m_view.flashWhenFinished() && !userSwitchOff)
+        m_view.runFlash();
+    m_view.setOutputSettingsEnabled(true);
+    m_view.setLedRunning(false);
     m_signalRunning = false;
 }
 
@@ -62,9 +62,9 @@ void OutputController::FSListChange() {
     m_state.Fs = FsFromBandwidth(m_fields.bandwidthText());
     const std::int32_t half = m_state.Fs / 2;
     const float quarter = static_cast<float>(m_state.Fs / 4);
-    m_panel.setSliderMaximum(
+    m_view.setSliderMaximum(
         enginemath::roundToInt32(1000.0L * std::log10(static_cast<long double>(quarter))));
-    m_panel.setMaxFreqText(std::to_string(half));
+    m_view.setMaxFreqText(std::to_string(half));
     for (ToneText field : {ToneText::fEdit, ToneText::fInit, ToneText::fFinal}) {
         if (static_cast<long double>(IntlStrToFloat(m_fields.text(field))) > half)
             m_fields.setText(field, std::to_string(half));
@@ -73,7 +73,7 @@ void OutputController::FSListChange() {
 }
 
 void OutputController::cboSoundQualityChange() {
-    m_out.setQuantization(8 * m_panel.soundQualityIndex() + 8);
+    m_out.setQuantization(8 * m_view.soundQualityIndex() + 8);
 }
 
 void OutputController::applyOutputSettingsAtCreation() {

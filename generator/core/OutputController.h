@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AudioOut.h"
-#include "OutputPanel.h"
+#include "GeneratorView.h"
 
 #include "EngineState.h"
 #include "ToneFields.h"
@@ -17,7 +17,7 @@ namespace tovin {
 class OutputController {
 public:
     OutputController(EngineState& state, ToneFields& fields, ToneLogic& logic, AudioOut& out,
-                     OutputPanel& panel);
+                     GeneratorView& view);
 
     void OnButtonClick();
     void stopsignal();
@@ -37,7 +37,7 @@ private:
     ToneFields& m_fields;
     ToneLogic& m_logic;
     AudioOut& m_out;
-    OutputPanel& m_panel;
+    GeneratorView& m_view;
     bool m_signalRunning = false;
     bool m_switchedOffByUser = false; // the next stop must not flash
 };

@@ -34,8 +34,8 @@ std::int32_t FsFromBandwidth(const std::string& bandwidthText) {
     return roundToInt32(2.0L * IntlStrToFloat(bandwidthText));
 }
 
-ToneLogic::ToneLogic(EngineState& state, ToneFields& fields, Hooks hooks)
-    : m_state(state), m_fields(fields), m_hooks(std::move(hooks)) {}
+ToneLogic::ToneLogic(EngineState& state, ToneFields& fields, ToneContext& context)
+    : m_state(state), m_fields(fields), m_context(context) {}
 
 void ToneLogic::fEditExit() {
     EngineState& s = m_state;
@@ -44,8 +44,7 @@ void ToneLogic::fEditExit() {
     readOrRepair(m_fields, ToneText::fInit, "100");
     readOrRepair(m_fields, ToneText::fFinal, "10000");
 
-    if (m_hooks.setWaveDevice)
-        m_hooks.setWaveDevice(m_fields.waveDeviceIndex() - 1);
+    m_context.setWaveDevice(m_fields.waveDeviceIndex() - 1);
 
     // An unreadable bandwidth (nothing selected) ends the recompute with the conversion error.
     s.Fs = FsFromBandwidth(m_fields.bandwidthText());
@@ -67,15 +66,15 @@ void ToneLogic::fEditExit() {
     for (int i = 0; i < 3; ++i) {
         freq[i] = IntlStrToFloat(m_fields.text(freqFields[i]));
         if (!(freq[i] > 0.0L && freq[i] < nyquist)) {
-            if (m_hooks.outputActive && m_hooks.outputActive() && m_hooks.stopsignal)
-                m_hooks.stopsignal();
+            if (m_context.outputActive())
+                m_context.stopsignal();
             return;
         }
     }
     const long double fConst = freq[0], fInit = freq[1], fFinal = freq[2];
 
-    if (m_hooks.freqSliderChecked && m_hooks.freqSliderChecked() && m_hooks.setSliderPosition)
-        m_hooks.setSliderPosition(roundToInt32(1000.0L * std::log10(fConst / 2.0L)));
+    if (m_context.freqSliderChecked())
+        m_context.setSliderPosition(roundToInt32(1000.0L * std::log10(fConst / 2.0L)));
 
     // Period seconds x Fs saturates instead of overflowing on a huge Duration text.
     s.ToneSamples =
@@ -201,8 +200,7 @@ void ToneLogic::runGuarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const ConversionError& e) {
-        if (m_hooks.showError)
-            m_hooks.showError(e.what());
+        m_context.showError(e.what());
     }
 }
 

@@ -12,25 +12,26 @@ namespace tovin {
 // The sample rate of a bandwidth text: Round(2 x bandwidth); throws ConversionError when unreadable.
 std::int32_t FsFromBandwidth(const std::string& bandwidthText);
 
+// What the tone-field handlers reach beyond the tone fields: the output and the window around
+// them. Handed to ToneLogic when it is built; the core implements it.
+class ToneContext {
+public:
+    virtual ~ToneContext() = default;
+
+    virtual void setWaveDevice(int device) = 0; // output's WaveDevice (recompute step 4)
+    virtual bool outputActive() const = 0;      // AudioOut1.Active
+    virtual void stopsignal() = 0;              // stop the output at once
+    virtual bool freqSliderChecked() const = 0; // menu item FreqSlider1
+    virtual void setSliderPosition(int position) = 0;
+    virtual void showError(const std::string& message) = 0; // modal platform error box
+};
+
 // The tone-field handlers of the main window: the recompute fEditExit and the small guards
 // around single fields. They work on a ToneFields view so that the window, the tests and the
 // offline renderer run the same code.
 class ToneLogic {
 public:
-    // What the handlers reach beyond the tone fields.
-    struct Hooks {
-        std::function<void(int device)> setWaveDevice; // output's WaveDevice (step 4)
-        std::function<bool()> outputActive;            // AudioOut1.Active
-        std::function<void()> stopsignal;              // stop the output at once
-        std::function<bool()> freqSliderChecked;       // menu item FreqSlider1
-        std::function<void(int position)> setSliderPosition;
-        std::function<void(const std::string& message)> showError; // modal platform error box
-    };
-
-    ToneLogic(EngineState& state, ToneFields& fields, Hooks hooks = {});
-
-    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
-    Hooks& hooks() { return m_hooks; }
+    ToneLogic(EngineState& state, ToneFields& fields, ToneContext& context);
 
     // The handlers. They may throw ConversionError exactly where the platform would report one;
     // callers that are event boundaries use the dispatchers below.
@@ -45,7 +46,7 @@ public:
     void SweepMouseDown() {}
 
     // Event boundaries: run the handler bound to a field's text change or a box's click, and show a
-    // conversion error through Hooks::showError instead of letting it escape the event.
+    // conversion error through ToneContext::showError instead of letting it escape the event.
     void textChanged(ToneText field);
     void clicked(ToneCheck box);
     // Any handler run as an event: errors are shown, never thrown.
@@ -57,7 +58,7 @@ public:
 private:
     EngineState& m_state;
     ToneFields& m_fields;
-    Hooks m_hooks;
+    ToneContext& m_context;
 };
 
 } // namespace tovin

@@ -4,13 +4,10 @@
 
 namespace tovin {
 
-HeadlessGenerator::HeadlessGenerator(const HeadlessSettings& settings, std::unique_ptr<AudioBackend> backend)
-    : m_settings(settings) {
-    m_core = std::make_unique<GeneratorCore>(m_fields, *this, std::move(backend));
-    m_core->logic.hooks().showError = [this](const std::string& text) {
-        if (hooks.onToneFieldError)
-            hooks.onToneFieldError(text);
-    };
+HeadlessGenerator::HeadlessGenerator(const HeadlessSettings& settings, std::unique_ptr<AudioBackend> backend,
+                                     HeadlessObserver& observer)
+    : m_settings(settings), m_observer(observer),
+      m_core(std::make_unique<GeneratorCore>(m_fields, *this, std::move(backend))) {
     m_fields.bind(&m_core->logic);
 
     // The main window's creation: design values, then the stored settings set by code (list
@@ -22,11 +19,6 @@ HeadlessGenerator::HeadlessGenerator(const HeadlessSettings& settings, std::uniq
     m_core->output.applyOutputSettingsAtCreation();
     // The frequency slider window's creation applies the bandwidth once more.
     m_core->logic.runGuarded([this] { m_core->output.FSListChange(); });
-}
-
-HeadlessGenerator::~HeadlessGenerator() {
-    if (m_core)
-        m_core->output.stopsignal();
 }
 
 void HeadlessGenerator::NextClick() {
@@ -65,34 +57,29 @@ void HeadlessGenerator::hideScriptDialog() {
 }
 
 void HeadlessGenerator::showMessage(Message kind, const std::string& text) {
-    if (hooks.onMessage)
-        hooks.onMessage(kind, text);
+    m_observer.message(kind, text);
 }
 
 void HeadlessGenerator::showMessage(const std::string& text) {
-    if (hooks.onSoundcardMessage)
-        hooks.onSoundcardMessage(text);
+    m_observer.soundcardMessage(text);
 }
 
 void HeadlessGenerator::processMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (hooks.onProcessMessages)
-        hooks.onProcessMessages();
+    m_observer.processedMessages();
 }
 
 void HeadlessGenerator::sleepStep() {
     // Never sleeps: the renderer runs faster than real time.
-    if (hooks.onSleepStep)
-        hooks.onSleepStep();
+    m_observer.sleepStep();
 }
 
 void HeadlessGenerator::delayFinished(std::int64_t steps) {
-    if (hooks.onDelayFinished)
-        hooks.onDelayFinished(steps);
+    m_observer.delayFinished(steps);
 }
 
 bool HeadlessGenerator::repeatAllowed() {
-    return hooks.onRepeat ? hooks.onRepeat() : true;
+    return m_observer.repeatAllowed();
 }
 
 } // namespace tovin

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "GeneratorCore.h"
+#include "GeneratorView.h"
 #include "MemoryToneFields.h"
-#include "OutputPanel.h"
 #include "ScriptHost.h"
 #include "ScriptPlayer.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,15 +23,29 @@ struct HeadlessSettings {
     bool positiveOffset = false;      // chkPositiveOffset
 };
 
+// Who watches a headless generator: what it shows and where it waits, so the renderer and the tests
+// can follow a run or step in (a test can press Next at a chosen moment from processedMessages).
+class HeadlessObserver {
+public:
+    virtual ~HeadlessObserver() = default;
+
+    virtual void processedMessages() {} // after each pass of the message loop
+    virtual void sleepStep() {}         // a delay step
+    virtual void delayFinished(std::int64_t steps) { (void)steps; }
+    virtual bool repeatAllowed() { return true; } // false ends the run at a "repeat" line
+    virtual void message(ScriptHost::Message kind, const std::string& text) { (void)kind, (void)text; }
+    virtual void soundcardMessage(const std::string& text) { (void)text; } // the output's message box
+    virtual void toneFieldError(const std::string& text) { (void)text; }   // a handler's conversion error
+};
+
 // The generator without a window: tone fields in memory, the same core as the main window, and a
 // progress dialog that is only a flag. Creating it runs the start-up steps that matter for the
 // sound: the main window's creation with the given settings, then the frequency slider window's
-// FSListChange. The renderer and the tests drive the script player through it; the hooks let them
-// watch or step in (a test can press Next at a chosen moment from onProcessMessages).
-class HeadlessGenerator : public OutputPanel, public ScriptHost {
+// FSListChange. The renderer and the tests drive the script player through it.
+class HeadlessGenerator : public GeneratorView, public ScriptHost {
 public:
-    HeadlessGenerator(const HeadlessSettings& settings, std::unique_ptr<AudioBackend> backend);
-    ~HeadlessGenerator() override;
+    HeadlessGenerator(const HeadlessSettings& settings, std::unique_ptr<AudioBackend> backend,
+                      HeadlessObserver& observer);
 
     void Runscript(const std::string& filename) { ScriptPlayer(*this).Runscript(filename); }
 
@@ -45,17 +58,6 @@ public:
     bool mainWindowEnabled() const { return m_mainWindowEnabled; }
     const std::string& scriptCaption() const { return m_caption; }
     const std::vector<std::string>& labels() const { return m_labels; }
-
-    struct Hooks {
-        std::function<void()> onProcessMessages; // after each pass
-        std::function<void()> onSleepStep;       // a delay step
-        std::function<void(std::int64_t steps)> onDelayFinished;
-        std::function<bool()> onRepeat; // false ends the run
-        std::function<void(Message kind, const std::string&)> onMessage;
-        std::function<void(const std::string&)> onSoundcardMessage; // the output's message box
-        std::function<void(const std::string&)> onToneFieldError;   // a handler's conversion error
-    };
-    Hooks hooks;
 
     // ScriptHost
     ToneFields& toneFields() override { return m_fields; }
@@ -75,20 +77,24 @@ public:
     void delayFinished(std::int64_t steps) override;
     bool repeatAllowed() override;
 
-    // OutputPanel
+    // GeneratorView
     std::string buffersText() const override { return m_settings.buffers; }
     std::string bufferSizeText() const override { return m_settings.bufferSize; }
     int soundQualityIndex() const override { return m_settings.soundQualityIndex; }
     void setOutputSettingsEnabled(bool) override {}
     void setLedRunning(bool) override {}
     void showMessage(const std::string& text) override;
+    void showError(const std::string& text) override { m_observer.toneFieldError(text); }
     bool flashWhenFinished() const override { return false; }
     void runFlash() override {}
+    bool freqSliderChecked() const override { return false; }
+    void setSliderPosition(int) override {}
     void setSliderMaximum(int) override {}
     void setMaxFreqText(const std::string&) override {}
 
 private:
     HeadlessSettings m_settings;
+    HeadlessObserver& m_observer;
     MemoryToneFields m_fields;
     std::unique_ptr<GeneratorCore> m_core;
     bool m_mainWindowEnabled = true;

@@ -33,14 +33,15 @@ std::int64_t silenceSamples(std::int64_t steps, std::int32_t fs) {
 // The largest data chunk a WAV file's 32-bit sizes can describe.
 constexpr std::int64_t kMaxWavData = std::numeric_limits<std::uint32_t>::max() - 37;
 
-class ScriptRender {
+class ScriptRender : private HeadlessObserver {
 public:
     explicit ScriptRender(const RenderOptions& options) : m_options(options) {}
 
     int run() {
-        HeadlessGenerator generator(m_options.settings,
-                                    std::make_unique<OfflineSink>(
-                                        [this](const std::uint8_t* data, int size) { played(data, size); }));
+        HeadlessGenerator generator(
+            m_options.settings,
+            std::make_unique<OfflineSink>([this](const std::uint8_t* data, int size) { played(data, size); }),
+            *this);
         m_generator = &generator;
         const int bits = m_options.settings.soundQualityIndex == 0 ? 8 : 16;
         m_fs = generator.core().state.Fs;
@@ -51,7 +52,6 @@ public:
             std::cerr << "tovinator: " << e.what() << '\n';
             return 1;
         }
-        installHooks(generator);
         generator.Runscript(m_options.scriptPath);
         generator.stopsignal();
         try {
@@ -64,31 +64,29 @@ public:
     }
 
 private:
-    void installHooks(HeadlessGenerator& generator) {
-        HeadlessGenerator::Hooks& hooks = generator.hooks;
-        hooks.onMessage = [this](ScriptHost::Message kind, const std::string& text) {
-            if (kind == ScriptHost::Message::Pause) {
-                std::cerr << "tovinator: note: " << lastLabel() << ": not waiting for \"" << text << "\"\n";
-                return;
-            }
-            fail(text);
-        };
-        hooks.onSoundcardMessage = [this](const std::string& text) { fail(text); };
-        hooks.onToneFieldError = [](const std::string& text) { std::cerr << "tovinator: " << text << '\n'; };
-        hooks.onSleepStep = [this] {
-            ++m_delaySteps;
-            // A delay longer than a WAV file can hold ends the render instead of running for ages.
-            if (m_written + silenceSamples(m_delaySteps, m_fs) * m_bytesPerSample > kMaxWavData)
-                stopRender("the WAV file would exceed its 4 GB limit");
-        };
-        hooks.onDelayFinished = [this](std::int64_t steps) {
-            m_delaySteps = 0;
-            if (m_failed)
-                return;
-            appendSilence(silenceSamples(steps, m_fs));
-        };
-        hooks.onRepeat = [this] { return ++m_passesPlayed < m_options.passes; };
+    // HeadlessObserver: what the run shows goes to stderr or ends the render; delays add silence.
+    void message(ScriptHost::Message kind, const std::string& text) override {
+        if (kind == ScriptHost::Message::Pause) {
+            std::cerr << "tovinator: note: " << lastLabel() << ": not waiting for \"" << text << "\"\n";
+            return;
+        }
+        fail(text);
     }
+    void soundcardMessage(const std::string& text) override { fail(text); }
+    void toneFieldError(const std::string& text) override { std::cerr << "tovinator: " << text << '\n'; }
+    void sleepStep() override {
+        ++m_delaySteps;
+        // A delay longer than a WAV file can hold ends the render instead of running for ages.
+        if (m_written + silenceSamples(m_delaySteps, m_fs) * m_bytesPerSample > kMaxWavData)
+            stopRender("the WAV file would exceed its 4 GB limit");
+    }
+    void delayFinished(std::int64_t steps) override {
+        m_delaySteps = 0;
+        if (m_failed)
+            return;
+        appendSilence(silenceSamples(steps, m_fs));
+    }
+    bool repeatAllowed() override { return ++m_passesPlayed < m_options.passes; }
 
     std::string lastLabel() const {
         const auto& labels = m_generator->labels();

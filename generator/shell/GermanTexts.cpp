@@ -1,6 +1,6 @@
 // The German texts, applied in a fixed order when the main window is created. Hints stay English.
 #include "Catalogue.h"
-#include "TfrmGenerator.h"
+#include "TfrmGeneratorUi.h"
 #include "WaveFormList.h"
 
 #include <QAction>
@@ -20,7 +20,7 @@ void setLabel(QLabel* label, TextId id) {
 }
 } // namespace
 
-void TfrmGenerator::applyGermanTexts() {
+void TfrmGeneratorUi::retranslateUi() {
     using T = TextId;
     OpenPandrel1->setText(catalogueText(T::OpenScriptEditor));
     SaveDialog2Title = catalogueText(T::SaveToneSettingsTitle);

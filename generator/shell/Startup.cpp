@@ -37,6 +37,10 @@ GeneratorStartup::GeneratorStartup(QStringList arguments, StartupOptions options
         m_options.deviceNames = [] { return playbackDeviceNames(); };
     if (!m_options.sleep)
         m_options.sleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    if (!m_options.runScript)
+        m_options.runScript = [](TfrmGenerator& window, TfrmScript&, const QString& path) {
+            window.Runscript(path);
+        };
 }
 
 GeneratorStartup::~GeneratorStartup() {
@@ -71,8 +75,7 @@ void GeneratorStartup::createWindows() {
     QGuiApplication::setApplicationDisplayName(catalogueText(TextId::ProductName));
 
     // Creation order: the main window first (it reads the argument itself while being created),
-    // then the About dialog and the script dialog. The flash and slider windows follow here once
-    // they exist; the slider window must come last.
+    // then the About dialog and the script dialog.
     GeneratorSetup setup;
     setup.backend = m_options.makeBackend();
     setup.deviceNames = m_options.deviceNames();
@@ -92,8 +95,7 @@ void GeneratorStartup::createWindows() {
 bool GeneratorStartup::playCommandLineScript() {
     if (classifyCommandLine(m_arguments) != CommandLineAction::PlayScript)
         return false;
-    if (m_options.runScript)
-        m_options.runScript(*m_main, *m_script, m_firstArgument);
+    m_options.runScript(*m_main, *m_script, m_firstArgument);
     return true;
 }
 

@@ -26,15 +26,15 @@ enum class CommandLineAction {
 // `arguments` without the program name; only the first one counts.
 CommandLineAction classifyCommandLine(const QStringList& arguments);
 
-// Plays a tone script from the command line and returns when it has ended. The script player
-// installs itself here; without it nothing is played.
+// Plays a tone script from the command line and returns when it has ended.
 using ScriptRunner = std::function<void(TfrmGenerator& window, TfrmScript& dialog, const QString& path)>;
 
+// What start-up is made of; every part left empty is the real one.
 struct StartupOptions {
     std::function<std::unique_ptr<AudioBackend>()> makeBackend; // default: the sound card (ALSA)
     std::function<std::vector<std::string>()> deviceNames;      // default: ALSA's playback devices
     std::function<void(int milliseconds)> sleep;                // default: a real sleep
-    ScriptRunner runScript;
+    ScriptRunner runScript; // default: the main window's script player with the script dialog
     bool showSplash = true;
 };
 

@@ -5,8 +5,10 @@
 #include "GeneratorCore.h"
 #include "HelpSystem.h"
 #include "LedShape.h"
+#include "MessageBoxes.h"
 #include "NumberReaders.h"
 #include "TAboutBox.h"
+#include "TfrmScript.h"
 #include "UpDown.h"
 #include "WaveFormList.h"
 
@@ -20,7 +22,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -30,7 +31,7 @@
 namespace tovin {
 
 TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
-    : QMainWindow(parent), m_toneFields(*this), m_outputPanel(*this),
+    : QMainWindow(parent), m_toneFields(m_ui), m_outputPanel(m_ui),
       m_deviceNames(std::move(setup.deviceNames)),
       m_commandLineArgument(std::move(setup.commandLineArgument)) {
     setObjectName(QStringLiteral("frmGenerator"));
@@ -39,13 +40,9 @@ TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(catalogueText(TextId::ProductName));
     setWindowIcon(QIcon(QStringLiteral(":/tovinator.png")));
-    buildControls();
-    buildMenu();
-    m_core = std::make_unique<GeneratorCore>(m_toneFields, m_outputPanel, std::move(setup.backend));
-    ToneLogic::Hooks& hooks = m_core->logic.hooks();
-    hooks.freqSliderChecked = [this] { return FreqSlider1->isChecked(); };
-    hooks.setSliderPosition = [](int) {}; // the frequency slider window comes later
-    hooks.showError = [this](const std::string& message) { showErrorBox(QString::fromStdString(message)); };
+    m_ui.setupUi(this);
+    m_core = std::make_unique<GeneratorCore>(m_toneFields, static_cast<GeneratorView&>(*this),
+                                             std::move(setup.backend));
     bindEvents();
     FormCreate();
     // Centred on the screen.
@@ -56,12 +53,9 @@ TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
     }
 }
 
-TfrmGenerator::~TfrmGenerator() {
-    // The output's notifications must not reach controls that are being destroyed.
-    m_core->audioOut.OnStart = nullptr;
-    m_core->audioOut.OnStop = nullptr;
-    m_core->audioOut.StopAtOnce();
-}
+// The core goes first and stops the output without a last notification, while the controls still
+// exist.
+TfrmGenerator::~TfrmGenerator() = default;
 
 void TfrmGenerator::FormCreate() {
     // 1. The glyphs, attached to the wave-form items as their pictures.
@@ -70,45 +64,42 @@ void TfrmGenerator::FormCreate() {
         const char* text;
     } waves[] = {{"SINE", "Sine"}, {"SQUARE", "Square"}, {"TRIANGULAR", "Triangular"}};
     for (const auto& w : waves) {
-        WaveForm->addItem(QString::fromLatin1(w.text));
-        WaveForm->setItemData(WaveForm->count() - 1, loadGlyph(QString::fromLatin1(w.resource)), GlyphRole);
+        m_ui.WaveForm->addItem(QString::fromLatin1(w.text));
+        m_ui.WaveForm->setItemData(m_ui.WaveForm->count() - 1, loadGlyph(QString::fromLatin1(w.resource)),
+                                   GlyphRole);
     }
-    WaveForm->setCurrentIndex(-1);
+    m_ui.WaveForm->setCurrentIndex(-1);
     // 2. German texts.
-    applyGermanTexts();
-    // 3. (The application-wide message hook that keeps the screen saver off arrives with the
-    //    screen-saver option.)
+    m_ui.retranslateUi();
     // 4. Height, and the lamp around the ON/OFF button.
     fitClientHeight();
-    LED->setGeometry(OnButton->x() - 4, OnButton->y() - 4, OnButton->width() + 8, OnButton->height() + 8);
+    m_ui.LED->setGeometry(m_ui.OnButton->x() - 4, m_ui.OnButton->y() - 4, m_ui.OnButton->width() + 8,
+                          m_ui.OnButton->height() + 8);
     // 5. Help file.
     help::setApplicationHelpFile(help::HelpFilePath());
     // 6. Sine and the constant page, chosen by code: no handler runs.
-    WaveForm->setCurrentIndex(0);
+    m_ui.WaveForm->setCurrentIndex(0);
     m_toneFields.setActivePage(TonePage::Constant);
     // 7. Devices.
     fillDeviceList();
-    // 8. (Memory presets arrive with their own issue.)
-    // 9. Stored settings: the first-start defaults for now, set by code without change handlers.
+    // 9. Stored settings: the first-start defaults, set by code without change handlers.
     //    Writing the check box runs its click handler only if the mark changes, as everywhere.
-    FSList->setCurrentIndex(1);
-    Buffers->setCurrentIndex(2);
-    BufferSizeEdit->setCurrentIndex(2);
-    cboSoundQuality->setCurrentIndex(1);
-    WaveForm->setCurrentIndex(0);
-    for (QAction* a : {Flashscreenwhenfinished1, DisableScreensaver, FreqSlider1})
+    m_ui.FSList->setCurrentIndex(1);
+    m_ui.Buffers->setCurrentIndex(2);
+    m_ui.BufferSizeEdit->setCurrentIndex(2);
+    m_ui.cboSoundQuality->setCurrentIndex(1);
+    m_ui.WaveForm->setCurrentIndex(0);
+    for (QAction* a : {m_ui.Flashscreenwhenfinished1, m_ui.DisableScreensaver, m_ui.FreqSlider1})
         a->setChecked(false);
     m_toneFields.setChecked(ToneCheck::chkPositiveOffset, false);
     // 10. Resolution and sample rate.
     guarded([this] { m_core->output.applyOutputSettingsAtCreation(); });
-    // 11. (A tone settings file named in m_commandLineArgument is loaded here by the tone settings
-    //     files issue.)
-    OnButton->setFocus();
+    m_ui.OnButton->setFocus();
 }
 
 void TfrmGenerator::fitClientHeight() {
-    const int height = GroupBox4->geometry().bottom() + 1 + 20;
-    clientArea->setFixedSize(clientArea->width(), height);
+    const int height = m_ui.GroupBox4->geometry().bottom() + 1 + 20;
+    m_ui.clientArea->setFixedSize(m_ui.clientArea->width(), height);
     // Not resizable: the window is the client area plus its menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
@@ -116,13 +107,13 @@ void TfrmGenerator::fitClientHeight() {
 
 void TfrmGenerator::fillDeviceList() {
     const DeviceListModel model = deviceListFrom(m_deviceNames);
-    WaveDevice->clear();
+    m_ui.WaveDevice->clear();
     for (const std::string& name : model.items)
-        WaveDevice->addItem(QString::fromStdString(name));
-    WaveDevice->setCurrentIndex(0);
-    m_core->audioOut.setWaveDevice(WaveDevice->currentIndex() - 1);
-    Label11->setVisible(!model.hideList);
-    WaveDevice->setVisible(!model.hideList);
+        m_ui.WaveDevice->addItem(QString::fromStdString(name));
+    m_ui.WaveDevice->setCurrentIndex(0);
+    m_core->audioOut.setWaveDevice(m_ui.WaveDevice->currentIndex() - 1);
+    m_ui.Label11->setVisible(!model.hideList);
+    m_ui.WaveDevice->setVisible(!model.hideList);
 }
 
 void TfrmGenerator::FormActivate() {
@@ -130,10 +121,10 @@ void TfrmGenerator::FormActivate() {
         catalogueText(TextId::ProductName) + QLatin1Char(' ') + catalogueText(TextId::Version);
     QGuiApplication::setApplicationDisplayName(title);
     setWindowTitle(title);
-    WaveDevice->setEnabled(true);
-    Sweep->setEnabled(true);
-    SignalType->setTabEnabled(SignalType->indexOf(Sweep), true);
-    m_toneFields.setPulseControlsEnabled(PulsedOn->isChecked());
+    m_ui.WaveDevice->setEnabled(true);
+    m_ui.Sweep->setEnabled(true);
+    m_ui.SignalType->setTabEnabled(m_ui.SignalType->indexOf(m_ui.Sweep), true);
+    m_toneFields.setPulseControlsEnabled(m_ui.PulsedOn->isChecked());
 }
 
 void TfrmGenerator::Exit1Click() {
@@ -166,28 +157,60 @@ void TfrmGenerator::OnButtonClick() {
 }
 
 void TfrmGenerator::btnFlashClick() {
-    m_outputPanel.runFlash();
+    runFlash();
 }
 
 void TfrmGenerator::guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const ConversionError& e) {
-        showErrorBox(QString::fromStdString(e.what()));
+        showErrorBox(this, QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
-        showErrorBox(QString::fromStdString(e.what()));
+        showErrorBox(this, QString::fromStdString(e.what()));
     } catch (...) {
-        showErrorBox(QStringLiteral("Unbekannter Fehler"));
+        showErrorBox(this, QStringLiteral("Unbekannter Fehler"));
     }
 }
 
-void TfrmGenerator::showErrorBox(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, catalogueText(TextId::ProductName), text, QMessageBox::Ok, this);
-    box.exec();
+std::string TfrmGenerator::buffersText() const {
+    return m_outputPanel.buffersText();
 }
 
-void TfrmGenerator::showMessageBox(const QString& text) {
-    m_outputPanel.showMessage(text.toStdString());
+std::string TfrmGenerator::bufferSizeText() const {
+    return m_outputPanel.bufferSizeText();
+}
+
+int TfrmGenerator::soundQualityIndex() const {
+    return m_outputPanel.soundQualityIndex();
+}
+
+void TfrmGenerator::setOutputSettingsEnabled(bool enabled) {
+    m_outputPanel.setOutputSettingsEnabled(enabled);
+}
+
+void TfrmGenerator::setLedRunning(bool running) {
+    m_outputPanel.setLedRunning(running);
+}
+
+bool TfrmGenerator::flashWhenFinished() const {
+    return m_outputPanel.flashWhenFinished();
+}
+
+bool TfrmGenerator::freqSliderChecked() const {
+    return m_outputPanel.freqSliderChecked();
+}
+
+void TfrmGenerator::showMessage(const std::string& text) {
+    showMessageBox(this, QString::fromStdString(text));
+}
+
+void TfrmGenerator::showError(const std::string& text) {
+    showErrorBox(this, QString::fromStdString(text));
+}
+
+void TfrmGenerator::hideScriptDialog() {
+    if (m_scriptDialog)
+        m_scriptDialog->hide();
 }
 
 bool TfrmGenerator::event(QEvent* e) {
@@ -197,16 +220,16 @@ bool TfrmGenerator::event(QEvent* e) {
 }
 
 void TfrmGenerator::keyPressEvent(QKeyEvent* e) {
-    // OnButton is the default button: Enter that no control took presses it.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && OnButton->isEnabled()) {
-        OnButton->click();
+    // m_ui.OnButton is the default button: Enter that no control took presses it.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_ui.OnButton->isEnabled()) {
+        m_ui.OnButton->click();
         return;
     }
     QMainWindow::keyPressEvent(e);
 }
 
 void TfrmGenerator::closeEvent(QCloseEvent* e) {
-    // FormClose: stop at once. (Writing the stored settings arrives with the settings issue.)
+    // FormClose: stop at once.
     guarded([this] { m_core->output.stopsignal(); });
     e->accept();
 }

@@ -1,5 +1,6 @@
 // The main window's events, each bound to its handler inside an error boundary.
 #include "GeneratorCore.h"
+#include "HelpSystem.h"
 #include "TfrmGenerator.h"
 #include "WaveFormList.h"
 
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -30,10 +32,10 @@ void TfrmGenerator::bindEvents() {
     const struct {
         QLineEdit* edit;
         ToneText field;
-    } texts[] = {{fEdit, ToneText::fEdit},
-                 {fInit, ToneText::fInit},
-                 {fFinal, ToneText::fFinal},
-                 {Amplitude, ToneText::Amplitude}};
+    } texts[] = {{m_ui.fEdit, ToneText::fEdit},
+                 {m_ui.fInit, ToneText::fInit},
+                 {m_ui.fFinal, ToneText::fFinal},
+                 {m_ui.Amplitude, ToneText::Amplitude}};
     for (const auto& t : texts) {
         const ToneText field = t.field;
         connect(t.edit, &QLineEdit::textChanged, this,
@@ -43,9 +45,9 @@ void TfrmGenerator::bindEvents() {
     const struct {
         QCheckBox* box;
         ToneCheck check;
-    } checks[] = {{PulsedOn, ToneCheck::PulsedOn},
-                  {chkLoop, ToneCheck::chkLoop},
-                  {chkPositiveOffset, ToneCheck::chkPositiveOffset}};
+    } checks[] = {{m_ui.PulsedOn, ToneCheck::PulsedOn},
+                  {m_ui.chkLoop, ToneCheck::chkLoop},
+                  {m_ui.chkPositiveOffset, ToneCheck::chkPositiveOffset}};
     for (const auto& c : checks) {
         const ToneCheck check = c.check;
         connect(c.box, &QCheckBox::toggled, this,
@@ -55,41 +57,49 @@ void TfrmGenerator::bindEvents() {
 
     // A user's choice in a list; choices made by code run nothing.
     const auto recompute = [this, &logic] { guarded([&logic] { logic.fEditExit(); }); };
-    connect(WaveForm, &QComboBox::activated, this, recompute);
-    connect(WaveDevice, &QComboBox::activated, this, recompute);
-    connect(FSList, &QComboBox::activated, this,
+    connect(m_ui.WaveForm, &QComboBox::activated, this, recompute);
+    connect(m_ui.WaveDevice, &QComboBox::activated, this, recompute);
+    connect(m_ui.FSList, &QComboBox::activated, this,
             [this, &output] { guarded([&output] { output.FSListChange(); }); });
-    connect(cboSoundQuality, &QComboBox::activated, this,
+    connect(m_ui.cboSoundQuality, &QComboBox::activated, this,
             [this, &output] { guarded([&output] { output.cboSoundQualityChange(); }); });
-    GroupBox3->installEventFilter(this);
+    m_ui.GroupBox3->installEventFilter(this);
 
     // The page is about to change (user's choice only); the change is always allowed.
-    connect(SignalType, &QTabWidget::currentChanged, this, [this, &logic] {
+    connect(m_ui.SignalType, &QTabWidget::currentChanged, this, [this, &logic] {
         if (!m_toneFields.choosingPageByCode())
             guarded([&logic] { logic.SignalTypeChanging(); });
     });
 
-    connect(OnButton, &QPushButton::clicked, this, [this] { OnButtonClick(); });
-    connect(OnOff1, &QAction::triggered, this, [this] { OnButtonClick(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(btnFlash, &QPushButton::clicked, this, [this] { btnFlashClick(); });
-    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
-    connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
-    connect(About2, &QAction::triggered, this, [this] { About1Click(); });
-    connect(RunScript1, &QAction::triggered, this, [this] { RunScript1Click(); });
-    connect(OpenPandrel1, &QAction::triggered, this, [this] { OpenPandrel1Click(); });
-    // FreqSlider1, DisableScreensaver and Flashscreenwhenfinished1 only carry their check marks until
-    // the slider and flash windows exist. Load/Save tone settings and the presets are bound by the
-    // issues that build them.
+    connect(m_ui.OnButton, &QPushButton::clicked, this, [this] { OnButtonClick(); });
+    connect(m_ui.OnOff1, &QAction::triggered, this, [this] { OnButtonClick(); });
+    connect(m_ui.Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(m_ui.btnFlash, &QPushButton::clicked, this, [this] { btnFlashClick(); });
+    connect(m_ui.Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    connect(m_ui.Help1, &QAction::triggered, this, [this] { Help1Click(); });
+    connect(m_ui.About2, &QAction::triggered, this, [this] { About1Click(); });
+    connect(m_ui.RunScript1, &QAction::triggered, this, [this] { RunScript1Click(); });
+    connect(m_ui.OpenPandrel1, &QAction::triggered, this, [this] { OpenPandrel1Click(); });
+    // FreqSlider1, DisableScreensaver and Flashscreenwhenfinished1 only carry their check marks.
+
+    // F1 on a menu opens its help; anywhere else in the window, the window's.
+    for (QMenu* menu : {m_ui.File1, m_ui.Recall1, m_ui.About1})
+        menu->installEventFilter(this);
+    auto* windowHelp = new QAction(this);
+    windowHelp->setObjectName(QStringLiteral("windowHelp"));
+    windowHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    windowHelp->setShortcutContext(Qt::WindowShortcut);
+    connect(windowHelp, &QAction::triggered, this, [] { help::showContext(1); });
+    addAction(windowHelp);
 }
 
 void TfrmGenerator::bindLeaveEvents() {
-    for (QLineEdit* e : {fEdit, fInit, fFinal, Duration, Pulses, DutyCycle}) {
+    for (QLineEdit* e : {m_ui.fEdit, m_ui.fInit, m_ui.fFinal, m_ui.Duration, m_ui.Pulses, m_ui.DutyCycle}) {
         e->setProperty(LeaveHandlerProperty, LeaveRecompute);
         e->installEventFilter(this);
     }
-    Amplitude->setProperty(LeaveHandlerProperty, LeaveAmplitude);
-    Amplitude->installEventFilter(this);
+    m_ui.Amplitude->setProperty(LeaveHandlerProperty, LeaveAmplitude);
+    m_ui.Amplitude->installEventFilter(this);
 }
 
 bool TfrmGenerator::eventFilter(QObject* watched, QEvent* e) {
@@ -107,9 +117,10 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* e) {
         }
         return false;
     }
-    if (watched == GroupBox3 && e->type() == QEvent::MouseButtonRelease) {
+    if (watched == m_ui.GroupBox3 && e->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(e);
-        if (mouse->button() == Qt::LeftButton && GroupBox3->rect().contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton &&
+            m_ui.GroupBox3->rect().contains(mouse->position().toPoint())) {
             ToneLogic& logic = m_core->logic;
             guarded([&logic] { logic.fEditExit(); });
         }
@@ -118,6 +129,23 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* e) {
     if (auto* menu = qobject_cast<QMenu*>(watched))
         return menuHelpKey(menu, e);
     return QMainWindow::eventFilter(watched, e);
+}
+
+} // namespace tovin
+
+namespace tovin {
+
+// F1 on a highlighted menu item opens the item's context, else its menu's, else the window's.
+bool TfrmGenerator::menuHelpKey(QMenu* menu, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+        return false;
+    int context = 0;
+    if (QAction* active = menu->activeAction())
+        context = active->property(HelpContextProperty).toInt();
+    if (!context)
+        context = menu->property(HelpContextProperty).toInt();
+    help::showContext(context ? context : 1);
+    return true;
 }
 
 } // namespace tovin

@@ -1,9 +1,8 @@
-// MainMenu1, the memory buttons' pop-up menus, and help by F1.
-#include "HelpSystem.h"
-#include "TfrmGenerator.h"
+// MainMenu1 and the memory buttons' pop-up menus, with their help contexts.
+#include "TfrmGeneratorUi.h"
 
 #include <QAction>
-#include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -11,8 +10,6 @@
 namespace tovin {
 
 namespace {
-
-constexpr const char* HelpContextProperty = "helpContext";
 
 QAction* item(QMenu* menu, const char* name, const QString& text, const QKeySequence& shortcut = {},
               int helpContext = 0) {
@@ -38,8 +35,8 @@ void separator(QMenu* menu, const char* name) {
 
 } // namespace
 
-void TfrmGenerator::buildMenu() {
-    QMenuBar* MainMenu1 = menuBar();
+void TfrmGeneratorUi::setupMenu(QMainWindow* window) {
+    QMenuBar* MainMenu1 = window->menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
 
     File1 = MainMenu1->addMenu(QStringLiteral("&File"));
@@ -73,9 +70,6 @@ void TfrmGenerator::buildMenu() {
     Help1 = item(About1, "Help1", QStringLiteral("&Main Help"));
     About2 = item(About1, "About2", QStringLiteral("&About this program..."), {}, 3);
 
-    for (QMenu* menu : {File1, Recall1, About1})
-        menu->installEventFilter(this);
-
     // The memory buttons' pop-up menus (right click).
     struct Popup {
         QPushButton* button;
@@ -93,37 +87,16 @@ void TfrmGenerator::buildMenu() {
         {Memory4, &PopupMenu4, "PopupMenu4", &Store4, "Store4", &Rename3, "Rename3"},
     };
     for (const Popup& p : popups) {
-        QMenu* menu = new QMenu(this);
+        QMenu* menu = new QMenu(window);
         menu->setObjectName(QString::fromLatin1(p.menuName));
         *p.store = item(menu, p.storeName, QStringLiteral("Store"));
         *p.rename = item(menu, p.renameName, QStringLiteral("Rename"));
         *p.menu = menu;
         p.button->setContextMenuPolicy(Qt::CustomContextMenu);
         QPushButton* b = p.button;
-        connect(b, &QWidget::customContextMenuRequested, menu,
-                [menu, b](const QPoint& pos) { menu->popup(b->mapToGlobal(pos)); });
+        QObject::connect(b, &QWidget::customContextMenuRequested, menu,
+                         [menu, b](const QPoint& pos) { menu->popup(b->mapToGlobal(pos)); });
     }
-
-    // F1 anywhere else in the window: the window's context.
-    auto* windowHelp = new QAction(this);
-    windowHelp->setObjectName(QStringLiteral("windowHelp"));
-    windowHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    windowHelp->setShortcutContext(Qt::WindowShortcut);
-    connect(windowHelp, &QAction::triggered, this, [] { help::showContext(1); });
-    addAction(windowHelp);
-}
-
-// F1 on a highlighted menu item opens the item's context, else its menu's, else the window's.
-bool TfrmGenerator::menuHelpKey(QMenu* menu, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
-        return false;
-    int context = 0;
-    if (QAction* active = menu->activeAction())
-        context = active->property(HelpContextProperty).toInt();
-    if (!context)
-        context = menu->property(HelpContextProperty).toInt();
-    help::showContext(context ? context : 1);
-    return true;
 }
 
 } // namespace tovin

@@ -44,7 +44,7 @@ void TfrmGenerator::RunScript1Click() {
 void TfrmGenerator::Runscript(const QString& filename) {
     // The script dialog is created at start-up, right after this window.
     if (m_scriptDialog)
-        runScriptInWindow(*this, *m_scriptDialog, filename);
+        runScriptInWindow(*this, m_toneFields, m_core->output, *m_scriptDialog, filename);
 }
 
 void TfrmGenerator::OpenPandrel1Click() {

@@ -1,32 +1,28 @@
 #pragma once
 
-#include "OutputPanel.h"
+#include <string>
 
 namespace tovin {
 
-class TfrmGenerator;
+struct TfrmGeneratorUi;
 
-// The main window's side of output switching: the output lists, the lamp, the message box and the
-// script dialog. The flash and the frequency slider windows come later; until then their calls
-// do nothing.
-class WindowOutputPanel : public OutputPanel {
+// The main window's output controls as output switching sees them: the output-settings lists, the
+// lamp and the two menu items it reads.
+class WindowOutputPanel {
 public:
-    explicit WindowOutputPanel(TfrmGenerator& window) : m_window(window) {}
+    explicit WindowOutputPanel(TfrmGeneratorUi& ui) : m_ui(ui) {}
 
-    std::string buffersText() const override;
-    std::string bufferSizeText() const override;
-    int soundQualityIndex() const override;
-    void setOutputSettingsEnabled(bool enabled) override;
-    void setLedRunning(bool running) override;
-    void showMessage(const std::string& text) override;
-    void hideScriptDialog() override;
-    bool flashWhenFinished() const override;
-    void runFlash() override {}
-    void setSliderMaximum(int) override {}
-    void setMaxFreqText(const std::string&) override {}
+    std::string buffersText() const;
+    std::string bufferSizeText() const;
+    int soundQualityIndex() const;
+    // FSList, Buffers, BufferSizeEdit, WaveDevice and cboSoundQuality together.
+    void setOutputSettingsEnabled(bool enabled);
+    void setLedRunning(bool running); // lime while running, red otherwise
+    bool flashWhenFinished() const;   // Flashscreenwhenfinished1
+    bool freqSliderChecked() const;   // FreqSlider1
 
 private:
-    TfrmGenerator& m_window;
+    TfrmGeneratorUi& m_ui;
 };
 
 } // namespace tovin

@@ -1,42 +1,44 @@
 #include "WindowScriptHost.h"
 
-#include "GeneratorCore.h"
+#include "MessageBoxes.h"
+#include "OutputController.h"
 #include "ScriptPlayer.h"
-#include "TfrmGenerator.h"
 #include "TfrmScript.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QThread>
+#include <QWidget>
 
 namespace tovin {
 
-WindowScriptHost::WindowScriptHost(TfrmGenerator& window, TfrmScript& dialog)
-    : m_window(window), m_dialog(dialog) {
+WindowScriptHost::WindowScriptHost(QWidget& mainWindow, ToneFields& fields, OutputController& output,
+                                   TfrmScript& dialog)
+    : m_window(mainWindow), m_fields(fields), m_output(output), m_dialog(dialog) {
     m_wakeUp.setInterval(100);
 }
 
 ToneFields& WindowScriptHost::toneFields() {
-    return m_window.toneFields();
+    return m_fields;
 }
 
 // The player calls the output directly, not the window's guarded handler: a conversion error of
 // a tone line must reach the player, which shows it and ends the run.
 void WindowScriptHost::OnButtonClick() {
-    m_window.core().output.OnButtonClick();
+    m_output.OnButtonClick();
 }
 
 void WindowScriptHost::stopsignal() {
-    m_window.core().output.stopsignal();
+    m_output.stopsignal();
 }
 
 bool WindowScriptHost::SignalRunning() const {
-    return m_window.core().output.SignalRunning();
+    return m_output.SignalRunning();
 }
 
 void WindowScriptHost::setSignalRunning(bool running) {
-    m_window.core().output.setSignalRunning(running);
+    m_output.setSignalRunning(running);
 }
 
 void WindowScriptHost::setMainWindowEnabled(bool enabled) {
@@ -69,9 +71,9 @@ void WindowScriptHost::setScriptLabel(const std::string& text) {
 
 void WindowScriptHost::showMessage(Message kind, const std::string& text) {
     if (kind == Message::Error)
-        m_window.showErrorBox(QString::fromLocal8Bit(text));
+        showErrorBox(&m_window, QString::fromLocal8Bit(text));
     else
-        m_window.showMessageBox(QString::fromUtf8(text));
+        showMessageBox(&m_window, QString::fromUtf8(text));
 }
 
 void WindowScriptHost::processMessages() {
@@ -90,8 +92,9 @@ void WindowScriptHost::sleepStep() {
     QThread::msleep(100);
 }
 
-void runScriptInWindow(TfrmGenerator& window, TfrmScript& dialog, const QString& path) {
-    WindowScriptHost host(window, dialog);
+void runScriptInWindow(QWidget& mainWindow, ToneFields& fields, OutputController& output, TfrmScript& dialog,
+                       const QString& path) {
+    WindowScriptHost host(mainWindow, fields, output, dialog);
     ScriptPlayer(host).Runscript(QFile::encodeName(path).toStdString());
 }
 

@@ -5,16 +5,18 @@
 #include <QString>
 #include <QTimer>
 
+class QWidget;
+
 namespace tovin {
 
-class TfrmGenerator;
+class OutputController;
 class TfrmScript;
 
 // The script player's host in the program: the main window's tone fields and ON/OFF operation,
 // the progress dialog frmScript and the application's event loop.
 class WindowScriptHost : public ScriptHost {
 public:
-    WindowScriptHost(TfrmGenerator& window, TfrmScript& dialog);
+    WindowScriptHost(QWidget& mainWindow, ToneFields& fields, OutputController& output, TfrmScript& dialog);
 
     ToneFields& toneFields() override;
     void OnButtonClick() override;
@@ -37,7 +39,9 @@ public:
     void sleepStep() override;
 
 private:
-    TfrmGenerator& m_window;
+    QWidget& m_window;
+    ToneFields& m_fields;
+    OutputController& m_output;
     TfrmScript& m_dialog;
     // Wakes the wait for a tone now and then, so it re-tests the running flag even if nothing
     // else arrives.
@@ -46,6 +50,7 @@ private:
 
 // Plays a script in the program's windows and returns when it has ended. `path` is the file's
 // name as the user gave it; the file is opened by its bytes in the local encoding.
-void runScriptInWindow(TfrmGenerator& window, TfrmScript& dialog, const QString& path);
+void runScriptInWindow(QWidget& mainWindow, ToneFields& fields, OutputController& output, TfrmScript& dialog,
+                       const QString& path);
 
 } // namespace tovin

@@ -1,6 +1,6 @@
 #include "WindowToneFields.h"
 
-#include "TfrmGenerator.h"
+#include "TfrmGeneratorUi.h"
 #include "UpDown.h"
 #include "WaveFormList.h"
 
@@ -12,7 +12,7 @@
 namespace tovin {
 
 namespace {
-QLineEdit* edit(TfrmGenerator& w, ToneText field) {
+QLineEdit* edit(TfrmGeneratorUi& w, ToneText field) {
     switch (field) {
     case ToneText::fEdit:
         return w.fEdit;
@@ -32,7 +32,7 @@ QLineEdit* edit(TfrmGenerator& w, ToneText field) {
     return nullptr;
 }
 
-QCheckBox* box(TfrmGenerator& w, ToneCheck check) {
+QCheckBox* box(TfrmGeneratorUi& w, ToneCheck check) {
     switch (check) {
     case ToneCheck::PulsedOn:
         return w.PulsedOn;
@@ -48,54 +48,53 @@ QCheckBox* box(TfrmGenerator& w, ToneCheck check) {
 } // namespace
 
 std::string WindowToneFields::text(ToneText field) const {
-    return edit(m_window, field)->text().toStdString();
+    return edit(m_ui, field)->text().toStdString();
 }
 
 void WindowToneFields::setText(ToneText field, const std::string& text) {
-    edit(m_window, field)->setText(QString::fromStdString(text));
+    edit(m_ui, field)->setText(QString::fromStdString(text));
 }
 
 bool WindowToneFields::isChecked(ToneCheck check) const {
-    return box(m_window, check)->isChecked();
+    return box(m_ui, check)->isChecked();
 }
 
 void WindowToneFields::setChecked(ToneCheck check, bool checked) {
-    box(m_window, check)->setChecked(checked);
+    box(m_ui, check)->setChecked(checked);
 }
 
 TonePage WindowToneFields::activePage() const {
-    return m_window.SignalType->currentWidget() == m_window.Sweep ? TonePage::Sweep : TonePage::Constant;
+    return m_ui.SignalType->currentWidget() == m_ui.Sweep ? TonePage::Sweep : TonePage::Constant;
 }
 
 void WindowToneFields::setActivePage(TonePage page) {
     m_choosingPage = true;
-    m_window.SignalType->setCurrentWidget(page == TonePage::Sweep ? m_window.Sweep : m_window.Constant);
+    m_ui.SignalType->setCurrentWidget(page == TonePage::Sweep ? m_ui.Sweep : m_ui.Constant);
     m_choosingPage = false;
 }
 
 int WindowToneFields::waveFormIndex() const {
-    return m_window.WaveForm->currentIndex();
+    return m_ui.WaveForm->currentIndex();
 }
 
 int WindowToneFields::waveDeviceIndex() const {
-    return m_window.WaveDevice->currentIndex();
+    return m_ui.WaveDevice->currentIndex();
 }
 
 std::string WindowToneFields::bandwidthText() const {
-    return m_window.FSList->currentIndex() < 0 ? std::string() : m_window.FSList->currentText().toStdString();
+    return m_ui.FSList->currentIndex() < 0 ? std::string() : m_ui.FSList->currentText().toStdString();
 }
 
 void WindowToneFields::setPulseControlsEnabled(bool enabled) {
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_window.Pulses), static_cast<QWidget*>(m_window.DutyCycle),
-          static_cast<QWidget*>(m_window.PulsesUpDown), static_cast<QWidget*>(m_window.DutyCycleUpDown)})
+    for (QWidget* w : {static_cast<QWidget*>(m_ui.Pulses), static_cast<QWidget*>(m_ui.DutyCycle),
+                       static_cast<QWidget*>(m_ui.PulsesUpDown), static_cast<QWidget*>(m_ui.DutyCycleUpDown)})
         w->setEnabled(enabled);
 }
 
 void WindowToneFields::setSweepControlsEnabled(bool enabled) {
-    m_window.fInit->setEnabled(enabled);
-    m_window.fFinal->setEnabled(enabled);
-    m_window.Logarithmic->setEnabled(enabled);
+    m_ui.fInit->setEnabled(enabled);
+    m_ui.fFinal->setEnabled(enabled);
+    m_ui.Logarithmic->setEnabled(enabled);
 }
 
 } // namespace tovin

@@ -4,14 +4,14 @@
 
 namespace tovin {
 
-class TfrmGenerator;
+struct TfrmGeneratorUi;
 
 // The main window's tone fields as the engine sees them. Writes go through the controls, so the
 // window's connections fire exactly as for the user: a text set here runs the field's text-changed
 // handler, a changed check mark its click handler; a page chosen here runs nothing.
 class WindowToneFields : public ToneFields {
 public:
-    explicit WindowToneFields(TfrmGenerator& window) : m_window(window) {}
+    explicit WindowToneFields(TfrmGeneratorUi& ui) : m_ui(ui) {}
 
     std::string text(ToneText field) const override;
     void setText(ToneText field, const std::string& text) override;
@@ -29,7 +29,7 @@ public:
     bool choosingPageByCode() const { return m_choosingPage; }
 
 private:
-    TfrmGenerator& m_window;
+    TfrmGeneratorUi& m_ui;
     bool m_choosingPage = false;
 };
 

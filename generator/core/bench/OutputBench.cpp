@@ -7,7 +7,7 @@
 #include "MemoryToneFields.h"
 #include "PulseRecorder.h"
 #include "PulseServer.h"
-#include "RecordingPanel.h"
+#include "RecordingView.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -24,14 +24,14 @@ namespace {
 
 struct Generator {
     MemoryToneFields fields;
-    RecordingPanel panel;
-    GeneratorCore core{fields, panel, makeAlsaBackend()};
+    RecordingView view;
+    GeneratorCore core{fields, view, makeAlsaBackend()};
 
     Generator(const char* bandwidth, const char* buffers, const char* size) {
         fields.bind(&core.logic);
         fields.setBandwidthText(bandwidth);
-        panel.buffers = buffers;
-        panel.bufferSize = size;
+        view.buffers = buffers;
+        view.bufferSize = size;
         core.output.applyOutputSettingsAtCreation();
     }
 };

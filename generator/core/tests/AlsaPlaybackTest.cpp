@@ -6,7 +6,7 @@
 #include "MemoryToneFields.h"
 #include "PulseRecorder.h"
 #include "PulseServer.h"
-#include "RecordingPanel.h"
+#include "RecordingView.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,15 @@ const std::string kErrorPrefix = "Soundcard Error! The system message returned b
 
 struct AlsaGenerator {
     MemoryToneFields fields;
-    RecordingPanel panel;
-    GeneratorCore core{fields, panel, makeAlsaBackend()};
+    RecordingView view;
+    GeneratorCore core{fields, view, makeAlsaBackend()};
     int fills = 0;
 
     AlsaGenerator(const std::string& bandwidth, const std::string& buffers, const std::string& size) {
         fields.bind(&core.logic);
         fields.setBandwidthText(bandwidth);
-        panel.buffers = buffers;
-        panel.bufferSize = size;
+        view.buffers = buffers;
+        view.bufferSize = size;
         core.output.applyOutputSettingsAtCreation();
         core.audioOut.OnFillBuffer = [this](std::uint8_t* buffer, int& s) {
             ++fills;
@@ -80,12 +80,12 @@ TEST(AlsaPlayback, NonLoopingToneIsHeardAtItsFrequencyAndEndsByItself) {
         g.fields.setText(ToneText::Duration, c.seconds);
         g.fields.setChecked(ToneCheck::chkLoop, false);
         g.core.output.OnButtonClick();
-        ASSERT_TRUE(g.panel.messages.empty()) << g.panel.messages.front();
+        ASSERT_TRUE(g.view.messages.empty()) << g.view.messages.front();
         ASSERT_TRUE(g.waitForStart());
-        EXPECT_TRUE(g.panel.ledRunning);
+        EXPECT_TRUE(g.view.ledRunning);
         ASSERT_TRUE(g.waitForStop(15000)) << "the output must end by itself";
-        EXPECT_FALSE(g.panel.ledRunning);
-        EXPECT_TRUE(g.panel.settingsEnabled);
+        EXPECT_FALSE(g.view.ledRunning);
+        EXPECT_TRUE(g.view.settingsEnabled);
         runUntil([] { return false; }, 400); // the sink's tail
         recorder.stop();
 
@@ -114,7 +114,7 @@ TEST(AlsaPlayback, SmallestBuffersPlayAndEndByThemselves) {
         g.fields.setText(ToneText::Duration, "1");
         g.fields.setChecked(ToneCheck::chkLoop, false);
         g.core.output.OnButtonClick();
-        ASSERT_TRUE(g.panel.messages.empty());
+        ASSERT_TRUE(g.view.messages.empty());
         ASSERT_TRUE(g.waitForStart());
         ASSERT_TRUE(g.waitForStop(10000)) << "listened " << listened;
         // 44100 samples in buffers of 2048: 21 buffers are heard.
@@ -164,26 +164,26 @@ TEST(AlsaPlayback, ServerGoingAwayEndsTheOutputAndTheNextStartShowsTheError) {
     runUntil([] { return false; }, 300);
     server.kill();
     ASSERT_TRUE(g.waitForStop(10000)) << "a lost device must end the output";
-    EXPECT_FALSE(g.panel.ledRunning);
-    EXPECT_TRUE(g.panel.settingsEnabled);
+    EXPECT_FALSE(g.view.ledRunning);
+    EXPECT_TRUE(g.view.settingsEnabled);
 
     g.core.output.OnButtonClick();
-    ASSERT_EQ(g.panel.messages.size(), 1u);
-    EXPECT_EQ(g.panel.messages[0], kErrorPrefix + snd_strerror(-ECONNREFUSED));
+    ASSERT_EQ(g.view.messages.size(), 1u);
+    EXPECT_EQ(g.view.messages[0], kErrorPrefix + snd_strerror(-ECONNREFUSED));
     EXPECT_FALSE(g.core.audioOut.Active());
-    EXPECT_FALSE(g.panel.ledRunning);
+    EXPECT_FALSE(g.view.ledRunning);
 }
 
 TEST(AlsaNoServer, SwitchingOnShowsTheSoundSystemsTextAndTheLampStaysRed) {
     PulseServer environment(false);
     AlsaGenerator g("22050", "4", "16384");
     g.core.output.OnButtonClick();
-    ASSERT_EQ(g.panel.messages.size(), 1u);
-    EXPECT_EQ(g.panel.messages[0], kErrorPrefix + "Connection refused");
+    ASSERT_EQ(g.view.messages.size(), 1u);
+    EXPECT_EQ(g.view.messages[0], kErrorPrefix + "Connection refused");
     EXPECT_EQ(g.core.audioOut.ErrorMessage(), "Connection refused");
     drainEvents();
-    EXPECT_FALSE(g.panel.ledRunning);
+    EXPECT_FALSE(g.view.ledRunning);
     EXPECT_FALSE(g.running());
-    EXPECT_EQ(g.panel.scriptDialogHides, 1);
+    EXPECT_EQ(g.view.scriptDialogHides, 1);
     EXPECT_FALSE(g.core.audioOut.Active());
 }

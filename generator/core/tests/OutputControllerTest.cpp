@@ -4,14 +4,14 @@
 #include "GeneratorCore.h"
 #include "MemoryToneFields.h"
 #include "OfflineSink.h"
-#include "RecordingPanel.h"
+#include "RecordingView.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace tovin;
-using tovin::test::RecordingPanel;
+using tovin::test::RecordingView;
 using tovin::test::runUntil;
 
 namespace {
@@ -20,16 +20,16 @@ const std::string kErrorPrefix = "Soundcard Error! The system message returned b
 
 struct Generator {
     MemoryToneFields fields;
-    RecordingPanel panel;
+    RecordingView view;
     OfflineSink* sink = new OfflineSink;
-    GeneratorCore core{fields, panel, std::unique_ptr<AudioBackend>(sink)};
+    GeneratorCore core{fields, view, std::unique_ptr<AudioBackend>(sink)};
 
     explicit Generator(const std::string& bandwidth = "22050") {
         test::app();
         fields.bind(&core.logic);
         fields.setBandwidthText(bandwidth);
-        panel.buffers = "2";
-        panel.bufferSize = "4096";
+        view.buffers = "2";
+        view.bufferSize = "4096";
         core.output.applyOutputSettingsAtCreation();
     }
 
@@ -41,8 +41,8 @@ struct Generator {
         return runUntil([&] { return !running() && !core.audioOut.Active(); }, 10000);
     }
     std::size_t position(const std::string& event) const {
-        const auto it = std::find(panel.log.begin(), panel.log.end(), event);
-        return static_cast<std::size_t>(it - panel.log.begin());
+        const auto it = std::find(view.log.begin(), view.log.end(), event);
+        return static_cast<std::size_t>(it - view.log.begin());
     }
 };
 
@@ -56,7 +56,7 @@ TEST(OutputController, SwitchOnOpensTheOutputFromTheSettingsAndTurnsTheLampLime)
     g.core.output.OnButtonClick();
 
     EXPECT_TRUE(g.core.audioOut.Active());
-    EXPECT_FALSE(g.panel.settingsEnabled);
+    EXPECT_FALSE(g.view.settingsEnabled);
     EXPECT_EQ(g.sink->openedFormat().rate, 44100);
     EXPECT_EQ(g.sink->openedFormat().channels, 1);
     EXPECT_EQ(g.sink->openedFormat().bits, 16);
@@ -66,11 +66,11 @@ TEST(OutputController, SwitchOnOpensTheOutputFromTheSettingsAndTurnsTheLampLime)
     // Both buffers were filled from a fresh start before Start returned: 2 x 2048 samples.
     EXPECT_EQ(g.core.state.SampleCount, 4096);
     EXPECT_FALSE(g.running()) << "the start notification comes through the event loop";
-    EXPECT_FALSE(g.panel.ledRunning);
+    EXPECT_FALSE(g.view.ledRunning);
 
     ASSERT_TRUE(g.waitForStart());
-    EXPECT_TRUE(g.panel.ledRunning);
-    EXPECT_TRUE(g.panel.messages.empty());
+    EXPECT_TRUE(g.view.ledRunning);
+    EXPECT_TRUE(g.view.messages.empty());
     g.core.output.OnButtonClick();
     ASSERT_TRUE(g.waitForStop());
 }
@@ -88,7 +88,7 @@ TEST(OutputController, SwitchOffByTheButtonNeverFlashesOtherStopsDo) {
                           {"out of range", false, 0}};
     for (const Case& c : cases) {
         Generator g;
-        g.panel.flashOption = c.flashOption;
+        g.view.flashOption = c.flashOption;
         g.core.output.OnButtonClick();
         ASSERT_TRUE(g.waitForStart());
         const std::string how = c.how;
@@ -102,16 +102,16 @@ TEST(OutputController, SwitchOffByTheButtonNeverFlashesOtherStopsDo) {
         }
         EXPECT_FALSE(g.core.audioOut.Active()) << how;
         ASSERT_TRUE(g.waitForStop()) << how;
-        EXPECT_EQ(g.panel.flashes, c.flashes) << how;
-        EXPECT_TRUE(g.panel.settingsEnabled);
-        EXPECT_FALSE(g.panel.ledRunning);
-        EXPECT_TRUE(g.panel.flashOption == c.flashOption);
+        EXPECT_EQ(g.view.flashes, c.flashes) << how;
+        EXPECT_TRUE(g.view.settingsEnabled);
+        EXPECT_FALSE(g.view.ledRunning);
+        EXPECT_TRUE(g.view.flashOption == c.flashOption);
     }
 }
 
 TEST(OutputController, NaturalEndFlashesBeforeTheSettingsComeBack) {
     Generator g;
-    g.panel.flashOption = true;
+    g.view.flashOption = true;
     g.fields.setText(ToneText::Duration, "1");
     g.fields.setChecked(ToneCheck::chkLoop, false);
     g.core.output.OnButtonClick();
@@ -119,10 +119,10 @@ TEST(OutputController, NaturalEndFlashesBeforeTheSettingsComeBack) {
     // events: the lamp's history shows the start was announced.
     ASSERT_TRUE(g.waitForStop());
     EXPECT_LT(g.position("lime"), g.position("red"));
-    EXPECT_EQ(g.panel.flashes, 1);
+    EXPECT_EQ(g.view.flashes, 1);
     EXPECT_LT(g.position("flash"), g.position("enable"));
-    EXPECT_LT(g.position("enable"), g.panel.log.size());
-    EXPECT_FALSE(g.panel.ledRunning);
+    EXPECT_LT(g.position("enable"), g.view.log.size());
+    EXPECT_FALSE(g.view.ledRunning);
     // 44100 samples in buffers of 2048: the buffer in which the period ends is not heard.
     EXPECT_EQ(g.sink->playedBytes().size(), 21u * 4096u);
 }
@@ -132,29 +132,29 @@ TEST(OutputController, FailedOpenShowsTheSystemTextAndLeavesTheSettingsDisabled)
     g.core.output.setSignalRunning(true); // as during a script's delay line
     g.sink->failNextOpen("Connection refused");
     g.core.output.OnButtonClick();
-    ASSERT_EQ(g.panel.messages.size(), 1u);
-    EXPECT_EQ(g.panel.messages[0], kErrorPrefix + "Connection refused");
+    ASSERT_EQ(g.view.messages.size(), 1u);
+    EXPECT_EQ(g.view.messages[0], kErrorPrefix + "Connection refused");
     EXPECT_FALSE(g.running());
-    EXPECT_FALSE(g.panel.ledRunning);
-    EXPECT_EQ(g.panel.scriptDialogHides, 1);
+    EXPECT_FALSE(g.view.ledRunning);
+    EXPECT_EQ(g.view.scriptDialogHides, 1);
     test::drainEvents();
-    EXPECT_FALSE(g.panel.settingsEnabled) << "no notification follows a device that never opened";
-    EXPECT_EQ(g.panel.log.back(), "hideScript");
+    EXPECT_FALSE(g.view.settingsEnabled) << "no notification follows a device that never opened";
+    EXPECT_EQ(g.view.log.back(), "hideScript");
 }
 
 TEST(OutputController, ToneTooShortForOneBufferFailsAfterOpeningSoTheLampBlinksBack) {
     Generator g;
-    g.panel.flashOption = true;
+    g.view.flashOption = true;
     g.fields.setText(ToneText::Duration, "0");
     g.fields.setChecked(ToneCheck::chkLoop, false);
     g.core.output.OnButtonClick();
-    ASSERT_EQ(g.panel.messages.size(), 1u);
-    EXPECT_EQ(g.panel.messages[0], kErrorPrefix + "There must be at least one filled buffer");
+    ASSERT_EQ(g.view.messages.size(), 1u);
+    EXPECT_EQ(g.view.messages[0], kErrorPrefix + "There must be at least one filled buffer");
     test::drainEvents();
     EXPECT_FALSE(g.running());
-    EXPECT_FALSE(g.panel.ledRunning);
-    EXPECT_TRUE(g.panel.settingsEnabled);
-    EXPECT_EQ(g.panel.flashes, 1);
+    EXPECT_FALSE(g.view.ledRunning);
+    EXPECT_TRUE(g.view.settingsEnabled);
+    EXPECT_EQ(g.view.flashes, 1);
     EXPECT_LT(g.position("lime"), g.position("red"));
     EXPECT_TRUE(g.sink->playedBytes().empty());
 }
@@ -165,8 +165,8 @@ TEST(OutputController, BandwidthChangeClampsFrequenciesToHalfTheRate) {
     g.core.output.FSListChange();
     EXPECT_EQ(g.core.state.Fs, 44100);
     EXPECT_FLOAT_EQ(g.core.state.StartRatio, 20000.0f / 44100.0f);
-    EXPECT_EQ(g.panel.maxFreqText, "22050");
-    EXPECT_EQ(g.panel.sliderMaximum, 4042); // log10(11025) = 4.0424
+    EXPECT_EQ(g.view.maxFreqText, "22050");
+    EXPECT_EQ(g.view.sliderMaximum, 4042); // log10(11025) = 4.0424
 
     // The clamped value equals the limit: the recompute stops at its validation.
     g.fields.setBandwidthText("11025");
@@ -175,8 +175,8 @@ TEST(OutputController, BandwidthChangeClampsFrequenciesToHalfTheRate) {
     EXPECT_EQ(g.fields.text(ToneText::fFinal), "10000");
     EXPECT_EQ(g.core.state.Fs, 22050);
     EXPECT_FLOAT_EQ(g.core.state.StartRatio, 20000.0f / 44100.0f);
-    EXPECT_EQ(g.panel.maxFreqText, "11025");
-    EXPECT_EQ(g.panel.sliderMaximum, 3741);
+    EXPECT_EQ(g.view.maxFreqText, "11025");
+    EXPECT_EQ(g.view.sliderMaximum, 3741);
 
     // With "5512.5" the limit is 5512.5, so the clamped 5512 is accepted.
     g.fields.setBandwidthText("5512.5");
@@ -186,8 +186,8 @@ TEST(OutputController, BandwidthChangeClampsFrequenciesToHalfTheRate) {
     EXPECT_EQ(g.fields.text(ToneText::fFinal), "5512");
     EXPECT_EQ(g.core.state.Fs, 11025);
     EXPECT_FLOAT_EQ(g.core.state.StartRatio, 5512.0f / 11025.0f);
-    EXPECT_EQ(g.panel.maxFreqText, "5512");
-    EXPECT_EQ(g.panel.sliderMaximum, 3440);
+    EXPECT_EQ(g.view.maxFreqText, "5512");
+    EXPECT_EQ(g.view.sliderMaximum, 3440);
 }
 
 TEST(OutputController, ResolutionChoiceAndCreationSettings) {
@@ -196,7 +196,7 @@ TEST(OutputController, ResolutionChoiceAndCreationSettings) {
     EXPECT_EQ(g.core.audioOut.quantization(), 16);
     EXPECT_EQ(g.core.state.StartRatio, 0.0f) << "no recompute at creation";
 
-    g.panel.quality = 0;
+    g.view.quality = 0;
     g.core.output.cboSoundQualityChange();
     EXPECT_EQ(g.core.audioOut.quantization(), 8);
     g.core.output.OnButtonClick();

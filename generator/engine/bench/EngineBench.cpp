@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,10 +17,21 @@ using namespace tovin;
 
 enum class Tone { Sine, Square, Triangle, LogSweepPulsed };
 
+// No output and no window: the recompute only derives the engine state.
+struct NoContext : ToneContext {
+    void setWaveDevice(int) override {}
+    bool outputActive() const override { return false; }
+    void stopsignal() override {}
+    bool freqSliderChecked() const override { return false; }
+    void setSliderPosition(int) override {}
+    void showError(const std::string&) override {}
+};
+
 void fillBuffers(benchmark::State& bench, Tone tone, int bits) {
     EngineState state;
     MemoryToneFields fields;
-    ToneLogic logic(state, fields);
+    NoContext context;
+    ToneLogic logic(state, fields, context);
     fields.bind(&logic);
     fields.setBandwidthText("48000");
     if (tone == Tone::LogSweepPulsed) {

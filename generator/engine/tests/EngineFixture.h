@@ -12,21 +12,28 @@
 
 namespace tovin::test {
 
-// The engine as the window wires it: state, in-memory tone fields bound to the handlers, and hooks
-// that record what reached the outside.
+// A context that records what reached the outside of the handlers.
+struct RecordingContext : ToneContext {
+    void setWaveDevice(int device) override { devices.push_back(device); }
+    bool outputActive() const override { return active; }
+    void stopsignal() override { ++stops; }
+    bool freqSliderChecked() const override { return sliderShown; }
+    void setSliderPosition(int position) override { sliderPositions.push_back(position); }
+    void showError(const std::string& message) override { errors.push_back(message); }
+
+    bool active = false;
+    bool sliderShown = false;
+    int stops = 0;
+    std::vector<int> devices;
+    std::vector<int> sliderPositions;
+    std::vector<std::string> errors;
+};
+
+// The engine as the window wires it: state, in-memory tone fields bound to the handlers, and a
+// context that records what reached the outside.
 class EngineTest : public ::testing::Test {
 protected:
-    EngineTest() : logic(state, fields) {
-        fields.bind(&logic);
-        logic.setHooks({
-            .setWaveDevice = [this](int device) { devices.push_back(device); },
-            .outputActive = [this] { return outputActive; },
-            .stopsignal = [this] { ++stops; },
-            .freqSliderChecked = [this] { return sliderShown; },
-            .setSliderPosition = [this](int position) { sliderPositions.push_back(position); },
-            .showError = [this](const std::string& message) { errors.push_back(message); },
-        });
-    }
+    EngineTest() : logic(state, fields, context) { fields.bind(&logic); }
 
     // Runs the recompute as the window does on leaving a field.
     void recompute() {
@@ -35,14 +42,15 @@ protected:
 
     EngineState state;
     MemoryToneFields fields;
+    RecordingContext context;
     ToneLogic logic;
 
-    bool outputActive = false;
-    bool sliderShown = false;
-    int stops = 0;
-    std::vector<int> devices;
-    std::vector<int> sliderPositions;
-    std::vector<std::string> errors;
+    bool& outputActive = context.active;
+    bool& sliderShown = context.sliderShown;
+    int& stops = context.stops;
+    std::vector<int>& devices = context.devices;
+    std::vector<int>& sliderPositions = context.sliderPositions;
+    std::vector<std::string>& errors = context.errors;
 };
 
 } // namespace tovin::test

@@ -61,17 +61,15 @@ TEST_F(PulseSwitch, NegativeRateClearsTheMarkAndTheText) {
 TEST(PulseSwitchOrder, NestedRecomputeRunsBeforeTheOuterOneContinues) {
     EngineState state;
     LoggingFields fields;
-    int recomputes = 0;
-    ToneLogic::Hooks hooks;
-    hooks.setWaveDevice = [&](int) { ++recomputes; };
-    ToneLogic logic(state, fields, hooks);
+    RecordingContext context; // each recompute sets the wave device once
+    ToneLogic logic(state, fields, context);
     fields.bind(&logic);
     fields.setText(ToneText::Pulses, "5");
     fields.reads.clear();
 
     logic.fEditExit();
 
-    EXPECT_EQ(recomputes, 2);
+    EXPECT_EQ(context.devices.size(), 2u);
     using T = ToneText;
     const std::vector<ToneText> recomputeReads = {T::fEdit, T::fInit, T::fFinal, T::Pulses,  T::DutyCycle,
                                                   T::fEdit, T::fInit, T::fFinal, T::Duration};

@@ -86,7 +86,8 @@ TEST_F(Recompute, ValidatesAgainstHalfTheSampleRate) {
         SCOPED_TRACE(c.bandwidth + " " + c.text);
         MemoryToneFields f;
         EngineState s;
-        ToneLogic l(s, f);
+        RecordingContext context;
+        ToneLogic l(s, f, context);
         f.bind(&l);
         f.setText(ToneText::fFinal, "5000"); // playable at every bandwidth
         l.fEditExit();                       // derived values of a good recompute at 22050 samples per second
@@ -141,10 +142,6 @@ TEST_F(Recompute, FailedValidationStopsOnlyARunningOutput) {
     fields.setText(ToneText::fEdit, "1000");
     recompute();
     EXPECT_EQ(stops, 1);
-    // With no output wired at all nothing happens.
-    logic.setHooks({});
-    fields.setText(ToneText::fEdit, "20000");
-    EXPECT_NO_THROW(logic.fEditExit());
 }
 
 TEST_F(Recompute, UnreadableBandwidthIsReportedAndEndsTheRecompute) {

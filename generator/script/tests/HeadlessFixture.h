@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -52,8 +53,9 @@ private:
     std::filesystem::path m_path;
 };
 
-// A headless generator on an offline sink, recording what the player shows.
-class HeadlessRun {
+// A headless generator on an offline sink, recording what the player shows. A test steps in
+// through onProcessMessages, onSleepStep and onDelayFinished.
+class HeadlessRun : private HeadlessObserver {
 public:
     explicit HeadlessRun(const HeadlessSettings& settings = {}) {
         app();
@@ -63,21 +65,8 @@ public:
             bytesPerOpening[static_cast<std::size_t>(m_sink->openCount() - 1)] += size;
         });
         m_sink = sink.get();
-        generator = std::make_unique<HeadlessGenerator>(settings, std::move(sink));
-        auto& hooks = generator->hooks;
-        hooks.onMessage = [this](ScriptHost::Message kind, const std::string& text) {
-            messages.emplace_back(kind, text);
-        };
-        hooks.onSoundcardMessage = [this](const std::string& text) { soundcardMessages.push_back(text); };
-        hooks.onProcessMessages = [this] {
-            // Never hang: a run that goes on for ever is cancelled and reported.
-            if (++passes == kMaxPasses) {
-                ADD_FAILURE() << "the script did not end";
-                generator->CancelClick();
-            }
-            if (onProcessMessages)
-                onProcessMessages();
-        };
+        generator = std::make_unique<HeadlessGenerator>(settings, std::move(sink),
+                                                        static_cast<HeadlessObserver&>(*this));
     }
 
     OfflineSink& sink() { return *m_sink; }
@@ -99,9 +88,33 @@ public:
     std::vector<std::string> soundcardMessages;
     std::vector<long> bytesPerOpening;
     std::function<void()> onProcessMessages;
+    std::function<void()> onSleepStep;
+    std::function<void(std::int64_t steps)> onDelayFinished;
     long passes = 0;
 
 private:
+    void message(ScriptHost::Message kind, const std::string& text) override {
+        messages.emplace_back(kind, text);
+    }
+    void soundcardMessage(const std::string& text) override { soundcardMessages.push_back(text); }
+    void processedMessages() override {
+        // Never hang: a run that goes on for ever is cancelled and reported.
+        if (++passes == kMaxPasses) {
+            ADD_FAILURE() << "the script did not end";
+            generator->CancelClick();
+        }
+        if (onProcessMessages)
+            onProcessMessages();
+    }
+    void sleepStep() override {
+        if (onSleepStep)
+            onSleepStep();
+    }
+    void delayFinished(std::int64_t steps) override {
+        if (onDelayFinished)
+            onDelayFinished(steps);
+    }
+
     OfflineSink* m_sink = nullptr;
 };
 

@@ -159,11 +159,11 @@ TEST(ScriptPlayer, DelayWaitsTenStepsPerSecondAndAtLeastOne) {
         long sleeps = 0;
         bool runningDuringDelay = true;
         std::vector<std::int64_t> finished;
-        run->hooks.onSleepStep = [&] {
+        run.onSleepStep = [&] {
             ++sleeps;
             runningDuringDelay = runningDuringDelay && run->SignalRunning();
         };
-        run->hooks.onDelayFinished = [&](std::int64_t steps) { finished.push_back(steps); };
+        run.onDelayFinished = [&](std::int64_t steps) { finished.push_back(steps); };
         run->Runscript(folder.script({"delay " + c.argument, "pause ", "end"}));
         EXPECT_EQ(sleeps, c.steps) << c.argument;
         EXPECT_EQ(finished, std::vector<std::int64_t>{c.steps}) << c.argument;
@@ -180,7 +180,7 @@ TEST(ScriptPlayer, DelayThatIsNotAWholeNumberFailsAfterOneStepAndEndsCleanly) {
     HeadlessRun run;
     run->fields().setChecked(ToneCheck::chkLoop, false);
     long sleeps = 0;
-    run->hooks.onSleepStep = [&] { ++sleeps; };
+    run.onSleepStep = [&] { ++sleeps; };
     run->Runscript(folder.script({"tone 440 1 0 0 80 ", "delay 1.5", "pause ", "end"}));
     EXPECT_EQ(sleeps, 1);
     ASSERT_EQ(run.messages.size(), 1u);
@@ -194,7 +194,7 @@ TEST(ScriptPlayer, NextEndsADelayAndTheScriptGoesOn) {
     TempFolder folder;
     HeadlessRun run;
     long sleeps = 0;
-    run->hooks.onSleepStep = [&] {
+    run.onSleepStep = [&] {
         if (++sleeps == 3)
             run->NextClick();
     };

@@ -46,7 +46,6 @@ TEST(CommandLineScript, PlaysWithOnlyTheProgressDialogShownAndEnds) {
     options.deviceNames = [] { return std::vector<std::string>{"Card A"}; };
     options.sleep = [](int) {};
     options.showSplash = false;
-    options.runScript = runScriptInWindow;
     GeneratorStartup startup({QString::fromStdString(path)}, std::move(options));
     running = &startup;
 

@@ -73,63 +73,65 @@ TEST_F(MainWindow, ShowsTheGermanTextsAndKeepsHintsEnglish) {
     for (const auto& [name, expected] : groups)
         EXPECT_EQ(child<QGroupBox>(name)->title(), expected) << name;
 
-    EXPECT_EQ(window->SignalType->tabText(0), QStringLiteral("Konstant"));
-    EXPECT_EQ(window->SignalType->tabText(1), QStringLiteral("Frequenzsweep"));
-    EXPECT_EQ(window->SaveDialog2Title, QStringLiteral("Presets speichern"));
-    EXPECT_EQ(window->fEdit->toolTip(), QStringLiteral("Set the Signal Frequency here"));
-    EXPECT_EQ(window->UpDown2->toolTip(), QStringLiteral("Change the Frequency in 100Hz Steps"));
-    EXPECT_EQ(window->Buffers->toolTip(), window->BufferSizeEdit->toolTip());
-    EXPECT_EQ(window->WaveDevice->itemText(0), QStringLiteral("Default Windows Device"));
+    EXPECT_EQ(window->ui().SignalType->tabText(0), QStringLiteral("Konstant"));
+    EXPECT_EQ(window->ui().SignalType->tabText(1), QStringLiteral("Frequenzsweep"));
+    EXPECT_EQ(window->ui().SaveDialog2Title, QStringLiteral("Presets speichern"));
+    EXPECT_EQ(window->ui().fEdit->toolTip(), QStringLiteral("Set the Signal Frequency here"));
+    EXPECT_EQ(window->ui().UpDown2->toolTip(), QStringLiteral("Change the Frequency in 100Hz Steps"));
+    EXPECT_EQ(window->ui().Buffers->toolTip(), window->ui().BufferSizeEdit->toolTip());
+    EXPECT_EQ(window->ui().WaveDevice->itemText(0), QStringLiteral("Default Windows Device"));
 }
 
 TEST_F(MainWindow, WaveFormItemsAreGermanAndKeepTheirGlyphs) {
     const QString names[] = {QStringLiteral("Sinus"), QStringLiteral("Rechteck"), QStringLiteral("Dreieck")};
     const char* resources[] = {"SINE", "SQUARE", "TRIANGULAR"};
-    ASSERT_EQ(window->WaveForm->count(), 3);
+    ASSERT_EQ(window->ui().WaveForm->count(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(window->WaveForm->itemText(i), names[i]);
-        const QPixmap glyph = window->WaveForm->itemData(i, GlyphRole).value<QPixmap>();
+        EXPECT_EQ(window->ui().WaveForm->itemText(i), names[i]);
+        const QPixmap glyph = window->ui().WaveForm->itemData(i, GlyphRole).value<QPixmap>();
         ASSERT_FALSE(glyph.isNull()) << i;
         EXPECT_EQ(glyph.size(), QSize(16, 16));
         EXPECT_EQ(glyph.toImage(), loadGlyph(QString::fromLatin1(resources[i])).toImage()) << i;
     }
-    EXPECT_EQ(window->WaveForm->currentIndex(), 0);
+    EXPECT_EQ(window->ui().WaveForm->currentIndex(), 0);
 }
 
 TEST_F(MainWindow, MenusCarryGermanTextsAcceleratorsAndShortcuts) {
-    EXPECT_EQ(window->File1->title(), QStringLiteral("&Datei"));
-    EXPECT_EQ(window->Recall1->title(), QStringLiteral("&Optionen"));
-    EXPECT_EQ(window->About1->title(), QStringLiteral("&Hilfe"));
-    EXPECT_EQ(window->Help1->text(), QStringLiteral("&Hilfe"));
-    EXPECT_EQ(window->About2->text(), QStringLiteral("&Über dieses Programm..."));
-    EXPECT_EQ(window->RunScript1->text(), QStringLiteral("&Skript ausführen"));
-    EXPECT_EQ(window->Exit1->text(), QStringLiteral("&Beenden"));
-    EXPECT_EQ(window->FreqSlider1->text(), QStringLiteral("&Frequenzregler anzeigen"));
-    EXPECT_EQ(window->DisableScreensaver->text(),
+    EXPECT_EQ(window->ui().File1->title(), QStringLiteral("&Datei"));
+    EXPECT_EQ(window->ui().Recall1->title(), QStringLiteral("&Optionen"));
+    EXPECT_EQ(window->ui().About1->title(), QStringLiteral("&Hilfe"));
+    EXPECT_EQ(window->ui().Help1->text(), QStringLiteral("&Hilfe"));
+    EXPECT_EQ(window->ui().About2->text(), QStringLiteral("&Über dieses Programm..."));
+    EXPECT_EQ(window->ui().RunScript1->text(), QStringLiteral("&Skript ausführen"));
+    EXPECT_EQ(window->ui().Exit1->text(), QStringLiteral("&Beenden"));
+    EXPECT_EQ(window->ui().FreqSlider1->text(), QStringLiteral("&Frequenzregler anzeigen"));
+    EXPECT_EQ(window->ui().DisableScreensaver->text(),
               QStringLiteral("Wenn eingeschaltet Bildschirmschoner deaktivieren"));
-    EXPECT_EQ(window->Flashscreenwhenfinished1->text(),
+    EXPECT_EQ(window->ui().Flashscreenwhenfinished1->text(),
               QStringLiteral("Am Ende des Skripts Bildschirm aufblinken lassen"));
     // Texts without an accelerator mark have no underlined letter.
-    for (QAction* a : {window->LoadSweepSettings1, window->SaveSweepSettingsAs1, window->OpenPandrel1,
-                       window->OnOff1, window->Store, window->Store4, window->Rename, window->Rename3})
+    for (QAction* a : {window->ui().LoadSweepSettings1, window->ui().SaveSweepSettingsAs1,
+                       window->ui().OpenPandrel1, window->ui().OnOff1, window->ui().Store,
+                       window->ui().Store4, window->ui().Rename, window->ui().Rename3})
         EXPECT_FALSE(a->text().contains(QLatin1Char('&'))) << a->objectName().toStdString();
-    EXPECT_EQ(window->Store3->text(), QStringLiteral("Speichern"));
-    EXPECT_EQ(window->Rename2->text(), QStringLiteral("Umbenennen"));
-    EXPECT_EQ(window->OnOff1->text(), QStringLiteral("EIN"));
+    EXPECT_EQ(window->ui().Store3->text(), QStringLiteral("Speichern"));
+    EXPECT_EQ(window->ui().Rename2->text(), QStringLiteral("Umbenennen"));
+    EXPECT_EQ(window->ui().OnOff1->text(), QStringLiteral("EIN"));
 
     const std::vector<std::pair<QAction*, QKeySequence>> shortcuts = {
-        {window->LoadSweepSettings1, QKeySequence(QStringLiteral("Ctrl+L"))},
-        {window->SaveSweepSettingsAs1, QKeySequence(QStringLiteral("Ctrl+S"))},
-        {window->RunScript1, QKeySequence(QStringLiteral("Ctrl+R"))},
-        {window->OpenPandrel1, QKeySequence(QStringLiteral("Ctrl+E"))},
-        {window->Exit1, QKeySequence(QStringLiteral("Ctrl+X"))},
-        {window->FreqSlider1, QKeySequence(QStringLiteral("Ctrl+F"))},
-        {window->OnOff1, QKeySequence(QStringLiteral("F5"))},
+        {window->ui().LoadSweepSettings1, QKeySequence(QStringLiteral("Ctrl+L"))},
+        {window->ui().SaveSweepSettingsAs1, QKeySequence(QStringLiteral("Ctrl+S"))},
+        {window->ui().RunScript1, QKeySequence(QStringLiteral("Ctrl+R"))},
+        {window->ui().OpenPandrel1, QKeySequence(QStringLiteral("Ctrl+E"))},
+        {window->ui().Exit1, QKeySequence(QStringLiteral("Ctrl+X"))},
+        {window->ui().FreqSlider1, QKeySequence(QStringLiteral("Ctrl+F"))},
+        {window->ui().OnOff1, QKeySequence(QStringLiteral("F5"))},
     };
     for (const auto& [action, key] : shortcuts)
         EXPECT_EQ(action->shortcut(), key) << action->objectName().toStdString();
     // First-start defaults: the three Tools options unchecked, check items all the same.
-    for (QAction* a : {window->FreqSlider1, window->DisableScreensaver, window->Flashscreenwhenfinished1}) {
+    for (QAction* a :
+         {window->ui().FreqSlider1, window->ui().DisableScreensaver, window->ui().Flashscreenwhenfinished1}) {
         EXPECT_TRUE(a->isCheckable());
         EXPECT_FALSE(a->isChecked());
     }
@@ -138,7 +140,7 @@ TEST_F(MainWindow, MenusCarryGermanTextsAcceleratorsAndShortcuts) {
 TEST_F(MainWindow, AltKeysOpenTheGermanMenus) {
     showAndActivate();
     const std::vector<std::pair<Qt::Key, QMenu*>> keys = {
-        {Qt::Key_D, window->File1}, {Qt::Key_O, window->Recall1}, {Qt::Key_H, window->About1}};
+        {Qt::Key_D, window->ui().File1}, {Qt::Key_O, window->ui().Recall1}, {Qt::Key_H, window->ui().About1}};
     for (const auto& [key, menu] : keys) {
         QTest::keyClick(window.get(), key, Qt::AltModifier);
         EXPECT_TRUE(waitFor([m = menu] { return m->isVisible(); }, 1000)) << menu->objectName().toStdString();
@@ -150,178 +152,179 @@ TEST_F(MainWindow, AltKeysOpenTheGermanMenus) {
 }
 
 TEST_F(MainWindow, ClientAreaEndsTwentyPixelsBelowTheSignalGroup) {
-    EXPECT_EQ(window->clientArea->width(), 652);
-    EXPECT_EQ(window->clientArea->height(), 373);
+    EXPECT_EQ(window->ui().clientArea->width(), 652);
+    EXPECT_EQ(window->ui().clientArea->height(), 373);
     // The rule, not the figure: a taller group gives a taller window.
-    window->GroupBox4->resize(window->GroupBox4->width(), 300);
+    window->ui().GroupBox4->resize(window->ui().GroupBox4->width(), 300);
     window->fitClientHeight();
-    EXPECT_EQ(window->clientArea->height(), 87 + 300 + 20);
+    EXPECT_EQ(window->ui().clientArea->height(), 87 + 300 + 20);
     // btnFlash lies below the visible area.
-    EXPECT_GT(window->btnFlash->y(), window->clientArea->height());
+    EXPECT_GT(window->ui().btnFlash->y(), window->ui().clientArea->height());
 }
 
 TEST_F(MainWindow, LampFramesTheOnButtonAndStartsRed) {
-    EXPECT_EQ(window->LED->geometry(), window->OnButton->geometry().adjusted(-4, -4, 4, 4));
-    EXPECT_EQ(window->LED->brushColor(), Red);
-    EXPECT_TRUE(window->OnButton->isDefault());
+    EXPECT_EQ(window->ui().LED->geometry(), window->ui().OnButton->geometry().adjusted(-4, -4, 4, 4));
+    EXPECT_EQ(window->ui().LED->brushColor(), Red);
+    EXPECT_TRUE(window->ui().OnButton->isDefault());
     showAndActivate();
-    EXPECT_EQ(QApplication::focusWidget(), window->OnButton);
+    EXPECT_EQ(QApplication::focusWidget(), window->ui().OnButton);
 }
 
 TEST_F(MainWindow, EnterInAnEditSwitchesOnAndF5SwitchesOff) {
     showAndActivate();
-    window->fEdit->setFocus();
-    QTest::keyClick(window->fEdit, Qt::Key_Return);
+    window->ui().fEdit->setFocus();
+    QTest::keyClick(window->ui().fEdit, Qt::Key_Return);
     EXPECT_TRUE(window->core().audioOut.Active());
     // The lamp turns lime only with the queued start notification.
-    EXPECT_EQ(window->LED->brushColor(), Red);
-    ASSERT_TRUE(waitFor([this] { return window->LED->brushColor() == Lime; }));
+    EXPECT_EQ(window->ui().LED->brushColor(), Red);
+    ASSERT_TRUE(waitFor([this] { return window->ui().LED->brushColor() == Lime; }));
     EXPECT_TRUE(window->core().output.SignalRunning());
-    EXPECT_FALSE(window->FSList->isEnabled());
+    EXPECT_FALSE(window->ui().FSList->isEnabled());
     EXPECT_GT(sink->openCount(), 0);
     EXPECT_EQ(sink->openedFormat().rate, 22050);
 
     QTest::keyClick(window.get(), Qt::Key_F5);
-    ASSERT_TRUE(waitFor([this] { return window->LED->brushColor() == Red; }));
+    ASSERT_TRUE(waitFor([this] { return window->ui().LED->brushColor() == Red; }));
     EXPECT_FALSE(window->core().audioOut.Active());
     EXPECT_FALSE(window->core().output.SignalRunning());
-    EXPECT_TRUE(window->FSList->isEnabled());
+    EXPECT_TRUE(window->ui().FSList->isEnabled());
 
     QTest::keyClick(window.get(), Qt::Key_F5);
     EXPECT_TRUE(window->core().audioOut.Active());
-    ASSERT_TRUE(waitFor([this] { return window->LED->brushColor() == Lime; }));
-    window->OnButton->click();
-    ASSERT_TRUE(waitFor([this] { return window->LED->brushColor() == Red; }));
+    ASSERT_TRUE(waitFor([this] { return window->ui().LED->brushColor() == Lime; }));
+    window->ui().OnButton->click();
+    ASSERT_TRUE(waitFor([this] { return window->ui().LED->brushColor() == Red; }));
 }
 
 TEST_F(MainWindow, SoundCardFailureShowsTheMessageAndLeavesTheLampRed) {
     sink->failNextOpen("Device or resource busy");
-    window->OnButton->click();
+    window->ui().OnButton->click();
     EXPECT_EQ(watcher.take(),
               std::vector<std::string>{"Soundcard Error! The system message returned by Windows was: \n"
                                        "Device or resource busy"});
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->LED->brushColor(), Red);
+    EXPECT_EQ(window->ui().LED->brushColor(), Red);
     EXPECT_FALSE(window->core().audioOut.Active());
     EXPECT_FALSE(window->core().output.SignalRunning());
 }
 
 TEST_F(MainWindow, ClosingStopsTheOutputAtOnce) {
     showAndActivate();
-    window->OnButton->click();
+    window->ui().OnButton->click();
     ASSERT_TRUE(window->core().audioOut.Active());
-    window->Exit1->trigger();
+    window->ui().Exit1->trigger();
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->core().audioOut.Active());
 }
 
 TEST_F(MainWindow, UnreadableFrequencyIsRepairedWhileTyping) {
     showAndActivate();
-    window->fEdit->setFocus();
-    window->fEdit->end(false);
-    QTest::keyClicks(window->fEdit, QStringLiteral("abc"));
-    EXPECT_EQ(window->fEdit->text(), QStringLiteral("1000"));
+    window->ui().fEdit->setFocus();
+    window->ui().fEdit->end(false);
+    QTest::keyClicks(window->ui().fEdit, QStringLiteral("abc"));
+    EXPECT_EQ(window->ui().fEdit->text(), QStringLiteral("1000"));
     // Typing a decimal comma is fine.
-    window->fEdit->clear();
-    QTest::keyClicks(window->fEdit, QStringLiteral("1,5"));
-    EXPECT_EQ(window->fEdit->text(), QStringLiteral("1,5"));
+    window->ui().fEdit->clear();
+    QTest::keyClicks(window->ui().fEdit, QStringLiteral("1,5"));
+    EXPECT_EQ(window->ui().fEdit->text(), QStringLiteral("1,5"));
 }
 
 TEST_F(MainWindow, FractionalLevelShowsTheConversionErrorAndKeepsTheFactor) {
-    window->Amplitude->setText(QStringLiteral("80"));
+    window->ui().Amplitude->setText(QStringLiteral("80"));
     const float before = window->core().state.AmpFactor;
     EXPECT_NEAR(before, 0.1f, 1e-6f);
-    window->Amplitude->setText(QStringLiteral("50.5"));
+    window->ui().Amplitude->setText(QStringLiteral("50.5"));
     EXPECT_EQ(watcher.take(), std::vector<std::string>{"'50.5' is not a valid integer value"});
     EXPECT_EQ(window->core().state.AmpFactor, before);
-    EXPECT_EQ(window->Amplitude->text(), QStringLiteral("50.5"));
+    EXPECT_EQ(window->ui().Amplitude->text(), QStringLiteral("50.5"));
 }
 
 TEST_F(MainWindow, LeavingAFieldRecomputesButSwitchingWindowsDoesNot) {
     showAndActivate();
-    window->SignalType->setCurrentWidget(window->Sweep);
-    window->fInit->setFocus();
-    window->fInit->clear();
+    window->ui().SignalType->setCurrentWidget(window->ui().Sweep);
+    window->ui().fInit->setFocus();
+    window->ui().fInit->clear();
     // Focus lost to another window: not "left".
     QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QCoreApplication::sendEvent(window->fInit, &away);
-    EXPECT_EQ(window->fInit->text(), QString());
+    QCoreApplication::sendEvent(window->ui().fInit, &away);
+    EXPECT_EQ(window->ui().fInit->text(), QString());
     // Focus moved to another control of the window: left, so the recompute repairs the field.
-    window->fFinal->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(window->fInit->text(), QStringLiteral("100"));
+    window->ui().fFinal->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(window->ui().fInit->text(), QStringLiteral("100"));
 
-    window->Amplitude->setFocus();
-    window->Amplitude->setText(QStringLiteral("050"));
-    window->Duration->setFocus(Qt::MouseFocusReason);
-    EXPECT_EQ(window->Amplitude->text(), QStringLiteral("50"));
+    window->ui().Amplitude->setFocus();
+    window->ui().Amplitude->setText(QStringLiteral("050"));
+    window->ui().Duration->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(window->ui().Amplitude->text(), QStringLiteral("50"));
 }
 
 TEST_F(MainWindow, PulseFieldsFollowThePulseSwitchAtEveryActivation) {
     // A loaded preset could leave the pulse fields enabled with the switch off.
-    window->Pulses->setEnabled(true);
-    window->DutyCycle->setEnabled(true);
-    window->PulsesUpDown->setEnabled(true);
-    window->DutyCycleUpDown->setEnabled(true);
+    window->ui().Pulses->setEnabled(true);
+    window->ui().DutyCycle->setEnabled(true);
+    window->ui().PulsesUpDown->setEnabled(true);
+    window->ui().DutyCycleUpDown->setEnabled(true);
     showAndActivate();
     for (QWidget* w :
-         {static_cast<QWidget*>(window->Pulses), static_cast<QWidget*>(window->DutyCycle),
-          static_cast<QWidget*>(window->PulsesUpDown), static_cast<QWidget*>(window->DutyCycleUpDown)})
+         {static_cast<QWidget*>(window->ui().Pulses), static_cast<QWidget*>(window->ui().DutyCycle),
+          static_cast<QWidget*>(window->ui().PulsesUpDown),
+          static_cast<QWidget*>(window->ui().DutyCycleUpDown)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_TRUE(window->WaveDevice->isEnabled());
-    EXPECT_TRUE(window->Sweep->isEnabled());
+    EXPECT_TRUE(window->ui().WaveDevice->isEnabled());
+    EXPECT_TRUE(window->ui().Sweep->isEnabled());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tovin Generator 3.4"));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Tovin Generator 3.4"));
 
     // Clicking the switch enables them and turns a pulse rate of 0 into 1.
-    QTest::mouseClick(window->PulsedOn, Qt::LeftButton);
-    EXPECT_TRUE(window->Pulses->isEnabled());
-    EXPECT_TRUE(window->DutyCycleUpDown->isEnabled());
-    EXPECT_EQ(window->Pulses->text(), QStringLiteral("1"));
+    QTest::mouseClick(window->ui().PulsedOn, Qt::LeftButton);
+    EXPECT_TRUE(window->ui().Pulses->isEnabled());
+    EXPECT_TRUE(window->ui().DutyCycleUpDown->isEnabled());
+    EXPECT_EQ(window->ui().Pulses->text(), QStringLiteral("1"));
     window->FormActivate();
-    EXPECT_TRUE(window->Pulses->isEnabled());
+    EXPECT_TRUE(window->ui().Pulses->isEnabled());
 }
 
 TEST_F(MainWindow, FirstStartDefaults) {
-    EXPECT_EQ(window->FSList->currentText(), QStringLiteral("11025"));
-    EXPECT_EQ(window->Buffers->currentText(), QStringLiteral("4"));
-    EXPECT_EQ(window->BufferSizeEdit->currentText(), QStringLiteral("16384"));
-    EXPECT_EQ(window->cboSoundQuality->currentText(), QStringLiteral("16 bit"));
-    EXPECT_FALSE(window->chkPositiveOffset->isChecked());
+    EXPECT_EQ(window->ui().FSList->currentText(), QStringLiteral("11025"));
+    EXPECT_EQ(window->ui().Buffers->currentText(), QStringLiteral("4"));
+    EXPECT_EQ(window->ui().BufferSizeEdit->currentText(), QStringLiteral("16384"));
+    EXPECT_EQ(window->ui().cboSoundQuality->currentText(), QStringLiteral("16 bit"));
+    EXPECT_FALSE(window->ui().chkPositiveOffset->isChecked());
     EXPECT_EQ(window->core().state.Fs, 22050);
     EXPECT_EQ(window->core().audioOut.quantization(), 16);
     EXPECT_EQ(window->core().audioOut.waveDevice(), -1);
-    EXPECT_EQ(window->SignalType->currentWidget(), window->Constant);
-    EXPECT_TRUE(window->chkLoop->isChecked());
-    EXPECT_TRUE(window->Logarithmic->isChecked());
-    EXPECT_FALSE(window->Sweep->isEnabled()); // until the first activation
+    EXPECT_EQ(window->ui().SignalType->currentWidget(), window->ui().Constant);
+    EXPECT_TRUE(window->ui().chkLoop->isChecked());
+    EXPECT_TRUE(window->ui().Logarithmic->isChecked());
+    EXPECT_FALSE(window->ui().Sweep->isEnabled()); // until the first activation
     // No recompute ran at creation: the ratios are still the start values.
     EXPECT_EQ(window->core().state.StartRatio, 0.0f);
 }
 
 TEST_F(MainWindow, UserChoicesRunTheirHandlers) {
     // Bandwidth 5512.5 clamps a higher frequency and recomputes.
-    window->fEdit->setText(QStringLiteral("8000"));
-    window->FSList->setCurrentIndex(0);
+    window->ui().fEdit->setText(QStringLiteral("8000"));
+    window->ui().FSList->setCurrentIndex(0);
     EXPECT_EQ(window->core().state.Fs, 22050); // set by code: nothing ran
-    emit window->FSList->activated(0);
+    emit window->ui().FSList->activated(0);
     EXPECT_EQ(window->core().state.Fs, 11025);
-    EXPECT_EQ(window->fEdit->text(), QStringLiteral("5512"));
+    EXPECT_EQ(window->ui().fEdit->text(), QStringLiteral("5512"));
     EXPECT_FLOAT_EQ(window->core().state.StartRatio, 5512.0f / 11025.0f);
 
-    window->cboSoundQuality->setCurrentIndex(0);
-    emit window->cboSoundQuality->activated(0);
+    window->ui().cboSoundQuality->setCurrentIndex(0);
+    emit window->ui().cboSoundQuality->activated(0);
     EXPECT_EQ(window->core().audioOut.quantization(), 8);
 
     // A click on the pulse group recomputes: a pulse rate puts the mark on the switch.
-    window->Pulses->setText(QStringLiteral("5"));
-    EXPECT_FALSE(window->PulsedOn->isChecked());
-    QTest::mouseClick(window->GroupBox3, Qt::LeftButton, {}, QPoint(100, 60));
-    EXPECT_TRUE(window->PulsedOn->isChecked());
+    window->ui().Pulses->setText(QStringLiteral("5"));
+    EXPECT_FALSE(window->ui().PulsedOn->isChecked());
+    QTest::mouseClick(window->ui().GroupBox3, Qt::LeftButton, {}, QPoint(100, 60));
+    EXPECT_TRUE(window->ui().PulsedOn->isChecked());
     EXPECT_EQ(window->core().state.PulsesPerSec, 5);
-    EXPECT_TRUE(window->Pulses->isEnabled());
+    EXPECT_TRUE(window->ui().Pulses->isEnabled());
 
-    window->WaveDevice->setCurrentIndex(2);
-    emit window->WaveDevice->activated(2);
+    window->ui().WaveDevice->setCurrentIndex(2);
+    emit window->ui().WaveDevice->activated(2);
     EXPECT_EQ(window->core().audioOut.waveDevice(), 1);
 }
 
@@ -334,13 +337,14 @@ class DeviceList : public WindowTest, public ::testing::WithParamInterface<Devic
 
 TEST_P(DeviceList, IsHiddenOnlyWithExactlyOneDevice) {
     window = makeWindow(GetParam().names);
-    EXPECT_EQ(window->WaveDevice->isHidden(), !GetParam().shown);
-    EXPECT_EQ(window->Label11->isHidden(), !GetParam().shown);
-    ASSERT_EQ(window->WaveDevice->count(), static_cast<int>(GetParam().names.size()) + 1);
-    EXPECT_EQ(window->WaveDevice->itemText(0), QStringLiteral("Default Windows Device"));
+    EXPECT_EQ(window->ui().WaveDevice->isHidden(), !GetParam().shown);
+    EXPECT_EQ(window->ui().Label11->isHidden(), !GetParam().shown);
+    ASSERT_EQ(window->ui().WaveDevice->count(), static_cast<int>(GetParam().names.size()) + 1);
+    EXPECT_EQ(window->ui().WaveDevice->itemText(0), QStringLiteral("Default Windows Device"));
     for (size_t i = 0; i < GetParam().names.size(); ++i)
-        EXPECT_EQ(window->WaveDevice->itemText(static_cast<int>(i) + 1).toStdString(), GetParam().names[i]);
-    EXPECT_EQ(window->WaveDevice->currentIndex(), 0);
+        EXPECT_EQ(window->ui().WaveDevice->itemText(static_cast<int>(i) + 1).toStdString(),
+                  GetParam().names[i]);
+    EXPECT_EQ(window->ui().WaveDevice->currentIndex(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, DeviceList,
@@ -371,16 +375,17 @@ TEST_F(MainWindow, OddTextsInEveryFieldNeverBreakTheWindow) {
                              QStringLiteral("2147483647"),
                              QStringLiteral("7,5"),
                              QStringLiteral("0x10")};
-    QLineEdit* fields[] = {window->fEdit,     window->fInit,  window->fFinal,   window->Duration,
-                           window->Amplitude, window->Pulses, window->DutyCycle};
-    window->chkLoop->setChecked(true);
+    QLineEdit* fields[] = {window->ui().fEdit,    window->ui().fInit,     window->ui().fFinal,
+                           window->ui().Duration, window->ui().Amplitude, window->ui().Pulses,
+                           window->ui().DutyCycle};
+    window->ui().chkLoop->setChecked(true);
     for (QLineEdit* field : fields) {
         for (const QString& text : texts) {
             if (!field->isEnabled())
                 field->setEnabled(true);
             field->setFocus(Qt::TabFocusReason);
             field->setText(text);
-            window->OnButton->setFocus(Qt::TabFocusReason); // leave the field
+            window->ui().OnButton->setFocus(Qt::TabFocusReason); // leave the field
             window->OnButtonClick();
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
@@ -392,7 +397,8 @@ TEST_F(MainWindow, OddTextsInEveryFieldNeverBreakTheWindow) {
                 EXPECT_NE(message.find("is not a valid"), std::string::npos)
                     << field->objectName().toStdString() << " '" << text.toStdString() << "': " << message;
         }
-        window->SignalType->setCurrentWidget(field == window->fEdit ? window->Sweep : window->Constant);
+        window->ui().SignalType->setCurrentWidget(field == window->ui().fEdit ? window->ui().Sweep
+                                                                              : window->ui().Constant);
     }
 }
 

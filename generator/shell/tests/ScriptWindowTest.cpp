@@ -40,7 +40,7 @@ protected:
         window->setScriptDialog(dialog.get());
         onPlayed = [this](const std::uint8_t*, int size) {
             played.push_back({dialog->Label1->text().toStdString(), size, window->isEnabled(),
-                              dialog->isVisible(), window->chkLoop->isChecked()});
+                              dialog->isVisible(), window->ui().chkLoop->isChecked()});
         };
         // Runs the test's actions from inside the player's waits.
         driver.setInterval(1);
@@ -111,7 +111,7 @@ protected:
 
 TEST_F(ScriptWindow, OneToneScriptPlaysWithTheDialogShownAndTheWindowDisabled) {
     showAndActivate();
-    window->chkLoop->setChecked(true);
+    window->ui().chkLoop->setChecked(true);
     const std::string path = script({"rem Tovin script", "tone 440 1 0 50 100", "end"});
     run(path);
 
@@ -128,9 +128,9 @@ TEST_F(ScriptWindow, OneToneScriptPlaysWithTheDialogShownAndTheWindowDisabled) {
     EXPECT_EQ(dialog->windowTitle().toStdString(), path);
     EXPECT_EQ(dialog->Label1->text(), QStringLiteral("Zeile 3: end"));
     expectIdle();
-    EXPECT_TRUE(window->chkLoop->isChecked());
-    EXPECT_EQ(window->fEdit->text(), QStringLiteral("440"));
-    EXPECT_EQ(window->Duration->text(), QStringLiteral("1"));
+    EXPECT_TRUE(window->ui().chkLoop->isChecked());
+    EXPECT_EQ(window->ui().fEdit->text(), QStringLiteral("440"));
+    EXPECT_EQ(window->ui().Duration->text(), QStringLiteral("1"));
 }
 
 TEST_F(ScriptWindow, NextDuringTheSecondToneOfThreeMovesOnToTheThird) {
@@ -152,7 +152,7 @@ TEST_F(ScriptWindow, NextDuringTheSecondToneOfThreeMovesOnToTheThird) {
     // The second tone stopped at once; the third played its full period, as long as the first.
     EXPECT_EQ(bytesUnder("Zeile 3: tone"), secondToneAtClick);
     EXPECT_EQ(bytesUnder("Zeile 4: tone"), bytesUnder("Zeile 2: tone"));
-    EXPECT_EQ(window->fEdit->text(), QStringLiteral("660"));
+    EXPECT_EQ(window->ui().fEdit->text(), QStringLiteral("660"));
     expectIdle();
 }
 
@@ -226,11 +226,11 @@ TEST_F(ScriptWindow, InvalidLinesShowTheirNumberAndEndTheRun) {
     };
     for (const auto& c : cases) {
         played.clear();
-        window->chkLoop->setChecked(true);
+        window->ui().chkLoop->setChecked(true);
         run(script(c.lines));
         EXPECT_EQ(watcher.take(), std::vector<std::string>{c.message});
         EXPECT_TRUE(played.empty()); // the tone after the invalid line never starts
-        EXPECT_TRUE(window->chkLoop->isChecked());
+        EXPECT_TRUE(window->ui().chkLoop->isChecked());
         expectIdle();
     }
 }
@@ -282,11 +282,11 @@ protected:
 
 TEST_F(RunScriptMenu, CancelledDialogOnlyStopsTheOutput) {
     showAndActivate();
-    window->chkLoop->setChecked(true);
+    window->ui().chkLoop->setChecked(true);
     window->OnButtonClick();
     ASSERT_TRUE(waitFor([this] { return window->core().output.SignalRunning(); }));
     answerOpenDialog([](QFileDialog&) { return false; });
-    window->RunScript1->trigger();
+    window->ui().RunScript1->trigger();
 
     EXPECT_EQ(openDialogShown, 1);
     EXPECT_EQ(nameFilters,
@@ -295,7 +295,7 @@ TEST_F(RunScriptMenu, CancelledDialogOnlyStopsTheOutput) {
     EXPECT_FALSE(window->core().audioOut.Active());
     EXPECT_TRUE(dialog->Label1->text().isEmpty()); // no script ran
     EXPECT_TRUE(window->isEnabled());
-    EXPECT_TRUE(window->chkLoop->isChecked());
+    EXPECT_TRUE(window->ui().chkLoop->isChecked());
 }
 
 TEST_F(RunScriptMenu, ChosenScriptPlaysWithTheDefaultSuffix) {
@@ -305,7 +305,7 @@ TEST_F(RunScriptMenu, ChosenScriptPlaysWithTheDefaultSuffix) {
         return true;
     });
     driver.start();
-    window->RunScript1->trigger();
+    window->ui().RunScript1->trigger();
     driver.stop();
 
     EXPECT_EQ(openDialogShown, 1);
@@ -319,7 +319,7 @@ TEST_F(RunScriptMenu, ScriptThatCannotBeOpenedIsReported) {
         d.selectFile(folder.filePath(QStringLiteral("missing.tns")));
         return true;
     });
-    window->RunScript1->trigger();
+    window->ui().RunScript1->trigger();
 
     const std::vector<std::string> messages = watcher.take();
     ASSERT_EQ(messages.size(), 1u);

@@ -98,15 +98,15 @@ TEST_F(WindowParts, SpinButtonsWritePlainDigitsWithinRangeAndStep) {
         QString expected;
     };
     const Case cases[] = {
-        {window->UpDown2, QStringLiteral("1900"), 1, QStringLiteral("2000")},
-        {window->UpDown2, QStringLiteral("22000"), 1, QStringLiteral("22050")},
-        {window->UpDown2, QStringLiteral("50"), -1, QStringLiteral("1")},
-        {window->UpDown5, QStringLiteral("120"), 1, QStringLiteral("120")},
-        {window->UpDown5, QStringLiteral("3"), -1, QStringLiteral("2")},
-        {window->DutyCycleUpDown, QStringLiteral("50"), 1, QStringLiteral("60")},
-        {window->UpDown1, QStringLiteral("100"), -1, QStringLiteral("99")},
+        {window->ui().UpDown2, QStringLiteral("1900"), 1, QStringLiteral("2000")},
+        {window->ui().UpDown2, QStringLiteral("22000"), 1, QStringLiteral("22050")},
+        {window->ui().UpDown2, QStringLiteral("50"), -1, QStringLiteral("1")},
+        {window->ui().UpDown5, QStringLiteral("120"), 1, QStringLiteral("120")},
+        {window->ui().UpDown5, QStringLiteral("3"), -1, QStringLiteral("2")},
+        {window->ui().DutyCycleUpDown, QStringLiteral("50"), 1, QStringLiteral("60")},
+        {window->ui().UpDown1, QStringLiteral("100"), -1, QStringLiteral("99")},
     };
-    window->DutyCycleUpDown->setEnabled(true);
+    window->ui().DutyCycleUpDown->setEnabled(true);
     for (const Case& c : cases) {
         c.upDown->associate()->setText(c.start);
         c.upDown->stepBy(c.steps);
@@ -115,19 +115,19 @@ TEST_F(WindowParts, SpinButtonsWritePlainDigitsWithinRangeAndStep) {
     QLocale::setDefault(QLocale::c());
     // The level's text was set by code and ran its handler: 99 is 1 dB below full scale.
     EXPECT_NEAR(window->core().state.AmpFactor, std::pow(10.0, -1.0 / 20.0), 1e-6);
-    EXPECT_EQ(window->UpDown2->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(window->UpDown1->toolTip(), QStringLiteral("Change the Amplitude by 1dB"));
+    EXPECT_EQ(window->ui().UpDown2->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(window->ui().UpDown1->toolTip(), QStringLiteral("Change the Amplitude by 1dB"));
     // Disabled with their edit while pulses are off.
-    window->Pulses->setText(QStringLiteral("0"));
-    window->PulsesUpDown->stepBy(1);
-    EXPECT_EQ(window->Pulses->text(), QStringLiteral("0"));
+    window->ui().Pulses->setText(QStringLiteral("0"));
+    window->ui().PulsesUpDown->stepBy(1);
+    EXPECT_EQ(window->ui().Pulses->text(), QStringLiteral("0"));
 }
 
 TEST_F(WindowParts, HelpOpensThePageOfEachContext) {
     showAndActivate();
-    window->Button1->click();
-    window->Help1->trigger();
-    QTest::keyClick(window->fEdit, Qt::Key_F1);
+    window->ui().Button1->click();
+    window->ui().Help1->trigger();
+    QTest::keyClick(window->ui().fEdit, Qt::Key_F1);
     EXPECT_EQ(openedHelp, (std::vector<std::string>{"kontext-2.html", "kontext-1.html", "kontext-1.html"}));
     EXPECT_TRUE(
         help::applicationHelpFile().endsWith(QStringLiteral("/share/tovinator/help/Tovinator_de.html")));
@@ -139,10 +139,10 @@ TEST_F(WindowParts, HelpOpensThePageOfEachContext) {
 TEST_F(WindowParts, F1OnAHighlightedMenuItemOpensItsContext) {
     showAndActivate();
     const std::vector<std::tuple<QMenu*, QAction*, std::string>> cases = {
-        {window->File1, window->RunScript1, "kontext-4.html"},
-        {window->File1, window->Exit1, "kontext-5.html"},
-        {window->About1, window->About2, "kontext-3.html"},
-        {window->Recall1, window->OnOff1, "kontext-1.html"},
+        {window->ui().File1, window->ui().RunScript1, "kontext-4.html"},
+        {window->ui().File1, window->ui().Exit1, "kontext-5.html"},
+        {window->ui().About1, window->ui().About2, "kontext-3.html"},
+        {window->ui().Recall1, window->ui().OnOff1, "kontext-1.html"},
     };
     for (const auto& [menu, action, page] : cases) {
         openedHelp.clear();
@@ -159,7 +159,7 @@ TEST_F(WindowParts, AboutDialogDisablesTheMainWindowUntilItCloses) {
     TAboutBox about(window.get());
     window->setAboutBox(&about);
     showAndActivate();
-    window->About2->trigger();
+    window->ui().About2->trigger();
     EXPECT_FALSE(window->isEnabled());
     EXPECT_TRUE(about.isVisible());
     EXPECT_FALSE(about.isModal());
@@ -177,10 +177,10 @@ TEST_F(WindowParts, AboutDialogDisablesTheMainWindowUntilItCloses) {
 
 TEST_F(WindowParts, MemoryButtonsCarryStoreAndRenameMenus) {
     const std::vector<std::tuple<QPushButton*, QMenu*, QAction*, QAction*>> popups = {
-        {window->Mem1, window->PopupMenu1, window->Store, window->Rename},
-        {window->Mem2, window->PopupMenu2, window->Store2, window->Rename1},
-        {window->Memory3, window->PopupMenu3, window->Store3, window->Rename2},
-        {window->Memory4, window->PopupMenu4, window->Store4, window->Rename3},
+        {window->ui().Mem1, window->ui().PopupMenu1, window->ui().Store, window->ui().Rename},
+        {window->ui().Mem2, window->ui().PopupMenu2, window->ui().Store2, window->ui().Rename1},
+        {window->ui().Memory3, window->ui().PopupMenu3, window->ui().Store3, window->ui().Rename2},
+        {window->ui().Memory4, window->ui().PopupMenu4, window->ui().Store4, window->ui().Rename3},
     };
     showAndActivate();
     for (const auto& [button, menu, store, rename] : popups) {
@@ -190,7 +190,8 @@ TEST_F(WindowParts, MemoryButtonsCarryStoreAndRenameMenus) {
         EXPECT_TRUE(waitFor([m = menu] { return m->isVisible(); })) << button->objectName().toStdString();
         menu->close();
     }
-    for (QLineEdit* e : {window->Mem1Edit, window->Mem2Edit, window->Mem3Edit, window->Mem4Edit}) {
+    for (QLineEdit* e :
+         {window->ui().Mem1Edit, window->ui().Mem2Edit, window->ui().Mem3Edit, window->ui().Mem4Edit}) {
         EXPECT_TRUE(e->isHidden());
         EXPECT_FALSE(e->isEnabled());
     }

@@ -1,7 +1,7 @@
 // The main window's controls: names, kinds, places, design texts, hints and ranges.
-#include "Catalogue.h"
+#include "TfrmGeneratorUi.h"
+
 #include "LedShape.h"
-#include "TfrmGenerator.h"
 #include "UpDown.h"
 #include "WaveFormList.h"
 
@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -95,14 +96,19 @@ void pageFont(QWidget* w) {
 
 } // namespace
 
-void TfrmGenerator::buildControls() {
+void TfrmGeneratorUi::setupUi(QMainWindow* window) {
+    setupControls(window);
+    setupMenu(window);
+}
+
+void TfrmGeneratorUi::setupControls(QMainWindow* window) {
     QFont windowFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     windowFont.setPixelSize(11);
-    setFont(windowFont);
+    window->setFont(windowFont);
 
-    clientArea = named(new QWidget(this), "clientArea");
+    clientArea = named(new QWidget(window), "clientArea");
     clientArea->setFixedSize(652, 630); // design height; creation fits it to GroupBox4
-    setCentralWidget(clientArea);
+    window->setCentralWidget(clientArea);
     QWidget* c = clientArea;
 
     // The lamp lies under the button it frames; creation places it.

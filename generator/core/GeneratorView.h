@@ -4,12 +4,12 @@
 
 namespace tovin {
 
-// The window's side of output switching: the output-settings lists, the lamp, the message box,
-// the script dialog, the flash and the frequency slider. The main window implements it; the
-// offline renderer and the tests have headless versions.
-class OutputPanel {
+// What the core needs of the window around it: the output-settings lists, the lamp, the message
+// boxes, the script dialog, the flash and the frequency slider. Handed to GeneratorCore when it is
+// built; the main window implements it, and so do the headless generator and the tests.
+class GeneratorView {
 public:
-    virtual ~OutputPanel() = default;
+    virtual ~GeneratorView() = default;
 
     virtual std::string buffersText() const = 0;    // Buffers
     virtual std::string bufferSizeText() const = 0; // BufferSizeEdit
@@ -21,12 +21,17 @@ public:
 
     // Modal message box with OK; returns when it is dismissed.
     virtual void showMessage(const std::string& text) = 0;
+    // The platform's error box for a conversion error that ended an event handler.
+    virtual void showError(const std::string& text) = 0;
 
     virtual void hideScriptDialog() = 0;
     virtual bool flashWhenFinished() const = 0; // Flashscreenwhenfinished1 checked
     virtual void runFlash() = 0;                // btnFlashClick; returns when the flash is over
 
-    // Frequency slider window (may not exist yet: then these do nothing).
+    // The frequency slider window: whether it is shown (menu item FreqSlider1), its position, its
+    // maximum and its maximum-frequency text.
+    virtual bool freqSliderChecked() const = 0;
+    virtual void setSliderPosition(int position) = 0;
     virtual void setSliderMaximum(int position) = 0;
     virtual void setMaxFreqText(const std::string& text) = 0;
 };

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "EventLoop.h"
-#include "OutputPanel.h"
+#include "GeneratorView.h"
 
 #include <string>
 #include <vector>
 
 namespace tovin::test {
 
-// A headless window side that records what the output switching did to it, in order.
-class RecordingPanel : public OutputPanel {
+// A headless view that records what the core did to it, in order.
+class RecordingView : public GeneratorView {
 public:
     std::string buffers = "4";
     std::string bufferSize = "16384";
@@ -23,6 +23,9 @@ public:
     int flashes = 0;
     int sliderMaximum = -1;
     std::string maxFreqText;
+    bool sliderShown = false;
+    std::vector<int> sliderPositions;
+    std::vector<std::string> errors;
     std::vector<std::string> log;
 
     std::string buffersText() const override { return buffers; }
@@ -43,6 +46,10 @@ public:
         log.push_back("message");
         drainEvents();
     }
+    void showError(const std::string& text) override {
+        errors.push_back(text);
+        log.push_back("error");
+    }
     void hideScriptDialog() override {
         ++scriptDialogHides;
         log.push_back("hideScript");
@@ -52,6 +59,8 @@ public:
         ++flashes;
         log.push_back("flash");
     }
+    bool freqSliderChecked() const override { return sliderShown; }
+    void setSliderPosition(int position) override { sliderPositions.push_back(position); }
     void setSliderMaximum(int position) override { sliderMaximum = position; }
     void setMaxFreqText(const std::string& text) override { maxFreqText = text; }
 };
