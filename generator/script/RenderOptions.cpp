@@ -1,6 +1,6 @@
 #include "RenderOptions.h"
 
-#include "ScriptLines.h"
+#include "NumberReaders.h"
 
 #include <algorithm>
 #include <array>
@@ -89,11 +89,16 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
                 return bad();
             options.settings.waveForm = static_cast<int>(it - kWaves.begin());
         } else if (arg == "--passes") {
-            int passes = 0;
-            if (value.empty() || value.front() < '0' || value.front() > '9' ||
-                !parseStrictInt(value, passes) || passes < 1)
+            // Digits only: no blanks or sign before them.
+            if (value.empty() || value.front() < '0' || value.front() > '9')
                 return bad();
-            options.passes = passes;
+            try {
+                options.passes = StrToIntStrict(value);
+            } catch (const ConversionError&) {
+                return bad();
+            }
+            if (options.passes < 1)
+                return bad();
         } else {
             error = "Unknown option " + arg;
             return std::nullopt;

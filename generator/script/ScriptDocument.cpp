@@ -1,5 +1,6 @@
 #include "ScriptDocument.h"
 
+#include "NumberReaders.h"
 #include "ScriptLines.h"
 
 #include <sstream>
@@ -94,8 +95,10 @@ EditorReadResult readEditorScript(std::istream& in) {
             const bool sweep = keyword == "sweep";
             const std::size_t offset = sweep ? 1 : 0; // a sweep has its final frequency in field 3
             const std::string& pulses = field(4 + offset);
-            if (!parseStrictInt(pulses, pulseRate)) {
-                result.conversionError = notAnIntegerMessage(pulses);
+            try {
+                pulseRate = StrToIntStrict(pulses);
+            } catch (const ConversionError& e) {
+                result.conversionError = e.what();
                 break;
             }
             line.command = sweep ? ScriptCommand::Sweep : ScriptCommand::Tone;

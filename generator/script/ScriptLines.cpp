@@ -61,29 +61,4 @@ void PlayerFieldSlots::split(std::string_view line) {
     }
 }
 
-bool parseStrictInt(const std::string& text, int& value) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    const std::size_t firstDigit = i;
-    std::int64_t magnitude = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > 2147483648LL)
-            return false;
-    }
-    const std::int64_t result = negative ? -magnitude : magnitude;
-    if (i == firstDigit || i != text.size() || result > 2147483647LL)
-        return false;
-    value = static_cast<int>(result);
-    return true;
-}
-
-std::string notAnIntegerMessage(const std::string& text) {
-    return "'" + text + "' is not a valid integer value";
-}
-
 } // namespace tovin

@@ -46,10 +46,4 @@ private:
     std::array<std::string, kCount> m_slots;
 };
 
-// The platform's whole-number reading used for the pulse rate and the delay: leading blanks, an
-// optional sign, decimal digits, nothing after them, within 32 bits. Returns false when unreadable.
-bool parseStrictInt(const std::string& text, int& value);
-// The platform's text for a failed whole-number conversion.
-std::string notAnIntegerMessage(const std::string& text);
-
 } // namespace tovin
