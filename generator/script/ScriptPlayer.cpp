@@ -22,7 +22,7 @@ public:
             ++m_lineCounter;
             m_slots.split(line);
             const std::string& keyword = m_slots.field(1);
-            m_host.setScriptLabel("Zeile " + std::to_string(m_lineCounter) + ": " + keyword);
+            m_host.setScriptLabel(ScriptPlayer::lineLabel(m_lineCounter, keyword));
             act(keyword);
 
             // The wait for a tone to end: its buffer requests and its start and stop notifications

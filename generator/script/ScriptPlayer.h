@@ -18,6 +18,10 @@ public:
     // enables the main window.
     void Runscript(const std::string& filename);
 
+    // The player's texts.
+    static std::string lineLabel(int line, const std::string& keyword) {
+        return "Zeile " + std::to_string(line) + ": " + keyword;
+    }
     static std::string pauseText() { return "Pause im Skript. Bitte bestätigen Sie mit OK."; }
     static std::string invalidCommandText(int line) {
         return "Ungültiger Befehl in Zeile " + std::to_string(line);

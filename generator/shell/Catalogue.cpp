@@ -96,14 +96,6 @@ QString catalogueText(TextId id) {
         return QStringLiteral("Signalauflösung");
     case TextId::BuffersLabel:
         return QStringLiteral("Anzahl Signalpuffer");
-    case TextId::ScriptLine:
-        return QStringLiteral("Zeile ");
-    case TextId::ScriptPause:
-        return QStringLiteral("Pause im Skript. Bitte bestätigen Sie mit OK.");
-    case TextId::ScriptInvalidCommand:
-        return QStringLiteral("Ungültiger Befehl in Zeile ");
-    case TextId::EditorFileName:
-        return QStringLiteral("pandrel");
     }
     return {};
 }

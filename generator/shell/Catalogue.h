@@ -4,8 +4,9 @@
 
 namespace tovin {
 
-// The program's text catalogue: every German text the generator shows, its product name, version
-// and help file name. Texts are looked up by identifier each time they are used.
+// The program's text catalogue: the German texts of the windows, the product name, version and
+// help file name. Texts are looked up by identifier each time they are used. The script player's
+// texts, which are German only, live with the player.
 enum class TextId {
     // Program
     ProductName,
@@ -55,12 +56,6 @@ enum class TextId {
     FlashWhenFinished,
     ResolutionLabel,
     BuffersLabel,
-    // Script player
-    ScriptLine,
-    ScriptPause,
-    ScriptInvalidCommand,
-    // Editor program file started from the File menu
-    EditorFileName,
 };
 
 QString catalogueText(TextId id);

@@ -236,10 +236,6 @@ TEST(Catalogue, HoldsTheProgramTexts) {
     EXPECT_EQ(catalogueText(TextId::ProductName), QStringLiteral("Tovin Generator"));
     EXPECT_EQ(catalogueText(TextId::Version), QStringLiteral("3.4"));
     EXPECT_EQ(catalogueText(TextId::Maker), QStringLiteral("Vestrel"));
-    EXPECT_EQ(catalogueText(TextId::ScriptLine), QStringLiteral("Zeile "));
-    EXPECT_EQ(catalogueText(TextId::ScriptPause),
-              QStringLiteral("Pause im Skript. Bitte bestätigen Sie mit OK."));
-    EXPECT_EQ(catalogueText(TextId::ScriptInvalidCommand), QStringLiteral("Ungültiger Befehl in Zeile "));
 }
 
 } // namespace
