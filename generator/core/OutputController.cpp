@@ -39,6 +39,16 @@ void OutputController::stopsignal() {
     m_out.StopAtOnce();
 }
 
+void OutputController::scriptNext() {
+    stopsignal();
+    m_signalRunning = false;
+}
+
+void OutputController::scriptCancel() {
+    scriptNext();
+    m_view.hideScriptDialog();
+}
+
 void OutputController::AudioOut1Start() {
     m_view.setLedRunning(true);
     m_signalRunning = true;

@@ -29,6 +29,11 @@ public:
     // Creation step 10: resolution, then Fs from the bandwidth list; no recompute.
     void applyOutputSettingsAtCreation();
 
+    // The script dialog's buttons: Next stops the output and lets a waiting script go on; Cancel
+    // does the same and hides the dialog, which ends the script.
+    void scriptNext();
+    void scriptCancel();
+
     bool SignalRunning() const { return m_signalRunning; }
     void setSignalRunning(bool running) { m_signalRunning = running; }
 

@@ -22,14 +22,11 @@ HeadlessGenerator::HeadlessGenerator(const HeadlessSettings& settings, std::uniq
 }
 
 void HeadlessGenerator::NextClick() {
-    stopsignal();
-    setSignalRunning(false);
+    m_core->output.scriptNext();
 }
 
 void HeadlessGenerator::CancelClick() {
-    stopsignal();
-    setSignalRunning(false);
-    hideScriptDialog();
+    m_core->output.scriptCancel();
 }
 
 void HeadlessGenerator::OnButtonClick() {

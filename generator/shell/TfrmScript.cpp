@@ -37,14 +37,12 @@ TfrmScript::TfrmScript(QWidget* mainWindow, OutputController& output)
 }
 
 void TfrmScript::NextClick() {
-    m_output.stopsignal();
-    m_output.setSignalRunning(false);
+    m_output.scriptNext();
 }
 
+// The main window, the view of the output, hides this dialog.
 void TfrmScript::CancelClick() {
-    m_output.stopsignal();
-    m_output.setSignalRunning(false);
-    hide();
+    m_output.scriptCancel();
 }
 
 void TfrmScript::reject() {
