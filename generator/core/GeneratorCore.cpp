@@ -2,9 +2,10 @@
 
 namespace tovin {
 
-GeneratorCore::GeneratorCore(ToneFields& fields, GeneratorView& view, std::unique_ptr<AudioBackend> backend)
-    : logic(state, fields, *this), audioOut(std::move(backend)), output(state, fields, logic, audioOut, view),
-      m_view(view) {
+GeneratorCore::GeneratorCore(ToneFields& fields, GeneratorView& view, std::unique_ptr<AudioBackend> backend,
+                             std::vector<std::string> devices)
+    : logic(state, fields, *this), audioOut(std::move(backend), std::move(devices)),
+      output(state, fields, logic, audioOut, view), m_view(view) {
     audioOut.OnFillBuffer = [this](std::uint8_t* buffer, int& size) {
         return output.AudioOut1FillBuffer(buffer, size);
     };

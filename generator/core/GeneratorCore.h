@@ -9,6 +9,8 @@
 #include "ToneLogic.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tovin {
 
@@ -17,7 +19,9 @@ namespace tovin {
 // The window and the headless generator each own one.
 class GeneratorCore : private ToneContext {
 public:
-    GeneratorCore(ToneFields& fields, GeneratorView& view, std::unique_ptr<AudioBackend> backend);
+    // `devices`: the ALSA names of the devices listed at start-up (WaveDevice k opens the k-th).
+    GeneratorCore(ToneFields& fields, GeneratorView& view, std::unique_ptr<AudioBackend> backend,
+                  std::vector<std::string> devices = {});
     ~GeneratorCore() override;
 
     EngineState state;

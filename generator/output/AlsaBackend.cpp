@@ -1,6 +1,5 @@
 #include "AlsaBackend.h"
-
-#include "DeviceList.h"
+#include "PlaybackAccount.h"
 
 #include <alsa/asoundlib.h>
 
@@ -12,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 namespace tovin {
@@ -42,21 +40,20 @@ public:
     }
     ~AlsaBackend() override { close(); }
 
-    bool open(int device, const AudioFormat& format, int bufferBytes, int numBuffers,
+    bool open(const std::string& device, const AudioFormat& format, int bufferBytes, int numBuffers,
               std::string& error) override;
     bool isOpen() const override { return m_pcm != nullptr; }
     bool queue(const std::uint8_t* data, int size, std::string& error) override;
     void drain() override;
     void endOfSound() override;
     void close() override;
-    int underrunCount() const override { return m_underruns; }
+    int underrunCount() const override { return m_account.underruns(); }
 
 private:
     bool configure(const AudioFormat& format, int bufferBytes, int numBuffers, std::string& error);
     void watchDescriptors();
     void onDescriptor(int index);
     void service(bool woken = false);
-    std::uint64_t takenFrames(snd_pcm_sframes_t avail) const;
     int writePending();
     bool recoverFrom(int err);
     void failWith(int err);
@@ -70,12 +67,9 @@ private:
     snd_pcm_uframes_t m_ringFrames = 0;
     snd_pcm_uframes_t m_availMin = 0; // one buffer's worth of room wakes us
     snd_pcm_uframes_t m_periodFrames = 0;
-    snd_pcm_sframes_t m_tailFrames = 0; // silence behind the last sound while draining
 
     std::vector<std::uint8_t> m_pending; // queued but not yet taken by the device
-    std::uint64_t m_written = 0;         // frames handed to the device since open
-    std::uint64_t m_queued = 0;          // frames queued since open
-    std::deque<std::uint64_t> m_bufferEnds;
+    PlaybackAccount m_account;
 
     std::vector<pollfd> m_fds;
     std::vector<pollfd> m_wokenFds; // the same, with the woken one marked
@@ -85,26 +79,13 @@ private:
     QElapsedTimer m_drainClock;
     qint64 m_drainLimitMs = 0;
     bool m_inService = false;
-    int m_underruns = 0;
-    bool m_dryRing = false;
-    std::uint64_t m_lastTaken = 0;
-    QElapsedTimer m_progressClock;
-    qint64 m_stallMs = 0;
+    QElapsedTimer m_openClock; // the account's clock
     std::uint8_t m_silenceByte = 0;
 };
 
-bool AlsaBackend::open(int device, const AudioFormat& format, int bufferBytes, int numBuffers,
+bool AlsaBackend::open(const std::string& device, const AudioFormat& format, int bufferBytes, int numBuffers,
                        std::string& error) {
-    std::string name = "default";
-    if (device >= 0) {
-        const std::vector<std::string> ids = playbackDeviceIds();
-        if (device >= static_cast<int>(ids.size())) {
-            error = snd_strerror(-ENODEV);
-            return false;
-        }
-        name = ids[static_cast<std::size_t>(device)];
-    }
-    int err = snd_pcm_open(&m_pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    int err = snd_pcm_open(&m_pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (err < 0) {
         m_pcm = nullptr;
         error = snd_strerror(err);
@@ -119,18 +100,12 @@ bool AlsaBackend::open(int device, const AudioFormat& format, int bufferBytes, i
     m_rate = format.rate;
     m_pending.clear();
     m_pending.reserve(static_cast<std::size_t>(bufferBytes) * static_cast<std::size_t>(numBuffers) * 2);
-    m_written = 0;
-    m_queued = 0;
-    m_bufferEnds.clear();
     m_draining = false;
-    m_tailFrames = 0;
-    m_underruns = 0;
-    m_dryRing = false;
-    m_lastTaken = 0;
-    m_progressClock.start();
-    // Twice the time one buffer plays, and never below the watchdog's pace.
-    m_stallMs = std::max<qint64>(
-        2 * static_cast<qint64>(bufferBytes / m_frameBytes) * 1000 / std::max(m_rate, 1), 2 * kWatchdogMs);
+    // A stall: twice the time one buffer plays, and never below the watchdog's pace.
+    m_account.open(m_ringFrames, std::max<qint64>(2 * static_cast<qint64>(bufferBytes / m_frameBytes) * 1000 /
+                                                      std::max(m_rate, 1),
+                                                  2 * kWatchdogMs));
+    m_openClock.start();
     m_silenceByte = format.bits <= 8 ? 0x80 : 0x00;
     watchDescriptors();
     return true;
@@ -209,13 +184,7 @@ bool AlsaBackend::queue(const std::uint8_t* data, int size, std::string& error) 
     }
     const int frames = size / m_frameBytes;
     m_pending.insert(m_pending.end(), data, data + static_cast<std::ptrdiff_t>(frames) * m_frameBytes);
-    m_queued += static_cast<std::uint64_t>(frames);
-    if (m_dryRing) {
-        m_dryRing = false;
-        ++m_underruns;
-    }
-    m_bufferEnds.push_back(m_queued);
-    m_tailFrames = 0; // more sound after a lead-out: the next end needs one of its own
+    m_account.queueBuffer(static_cast<std::uint64_t>(frames));
     const int err = writePending();
     if (err < 0) {
         error = snd_strerror(err);
@@ -243,7 +212,7 @@ int AlsaBackend::writePending() {
             continue;
         }
         offset += static_cast<std::size_t>(n) * static_cast<std::size_t>(m_frameBytes);
-        m_written += static_cast<std::uint64_t>(n);
+        m_account.written(static_cast<std::uint64_t>(n));
     }
     m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(offset));
     return 0;
@@ -256,7 +225,7 @@ bool AlsaBackend::recoverFrom(int err) {
         return false;
     // The ring also runs dry at the natural end of a tone: that counts only if sound follows.
     if (err == -EPIPE)
-        m_dryRing = true;
+        m_account.ranDry();
     return true;
 }
 
@@ -275,13 +244,6 @@ void AlsaBackend::onDescriptor(int index) {
         return;
     }
     service(true);
-}
-
-// Frames the device has taken from what was written, given its free room.
-std::uint64_t AlsaBackend::takenFrames(snd_pcm_sframes_t avail) const {
-    const auto room = static_cast<snd_pcm_uframes_t>(std::max<snd_pcm_sframes_t>(avail, 0));
-    const std::uint64_t inRing = m_ringFrames > room ? m_ringFrames - room : 0;
-    return m_written > inRing ? m_written - inRing : 0;
 }
 
 // One pass: feed the device, report the buffers it has taken, and watch the end of a drain.
@@ -306,17 +268,11 @@ void AlsaBackend::service(bool woken) {
         failWith(err);
         return;
     }
-    const std::uint64_t taken = takenFrames(avail);
-    if (taken != m_lastTaken || m_bufferEnds.empty()) {
-        m_lastTaken = taken;
-        m_progressClock.start();
-    } else if (m_pending.empty() && avail > 0 && m_progressClock.elapsed() > m_stallMs) {
+    const std::uint64_t taken = m_account.taken(avail);
+    if (m_account.stalled(taken, avail, m_pending.empty(), m_openClock.elapsed()))
         padWithSilence(static_cast<snd_pcm_uframes_t>(avail));
-        m_progressClock.start();
-    }
     int played = 0;
-    while (m_pcm && !m_bufferEnds.empty() && m_bufferEnds.front() <= taken) {
-        m_bufferEnds.pop_front();
+    while (m_pcm && m_account.takePlayedBuffer(taken)) {
         ++played;
         if (listener())
             listener()->bufferPlayed(); // may queue more, close, or stop us
@@ -349,9 +305,7 @@ void AlsaBackend::arm(bool earlyWakeUp) {
     if (m_draining) {
         interval = kDrainTickMs;
     } else if (!useDescriptors) {
-        const std::uint64_t taken = takenFrames(avail);
-        const std::uint64_t left =
-            m_bufferEnds.empty() || m_bufferEnds.front() <= taken ? 0 : m_bufferEnds.front() - taken;
+        const std::uint64_t left = m_account.framesToOldestEnd(m_account.taken(avail));
         interval = std::clamp(static_cast<int>(left * 1000 / static_cast<std::uint64_t>(std::max(m_rate, 1))),
                               kMinTickMs, kWatchdogMs);
     }
@@ -365,10 +319,10 @@ void AlsaBackend::arm(bool earlyWakeUp) {
 void AlsaBackend::padWithSilence(snd_pcm_uframes_t frames) {
     const std::size_t bytes = static_cast<std::size_t>(frames) * static_cast<std::size_t>(m_frameBytes);
     m_pending.assign(bytes, m_silenceByte);
-    const std::uint64_t before = m_written;
+    const std::uint64_t before = m_account.writtenFrames();
     writePending();
     m_pending.clear();
-    m_queued += m_written - before;
+    m_account.queueSilence(m_account.writtenFrames() - before); // what the device did not take is dropped
 }
 
 // A sound server reports running dry as soon as it cannot serve a whole period, while it still holds
@@ -376,13 +330,14 @@ void AlsaBackend::padWithSilence(snd_pcm_uframes_t frames) {
 // the last sound, before the server runs dry, lets all of it be heard; the device closes once only
 // the silence is left.
 void AlsaBackend::endOfSound() {
-    if (!m_pcm || m_tailFrames > 0)
+    if (!m_pcm)
         return;
-    m_tailFrames = static_cast<snd_pcm_sframes_t>(m_periodFrames);
+    const std::uint64_t frames = m_account.leadOut(m_periodFrames);
+    if (frames == 0)
+        return;
     m_pending.insert(m_pending.end(),
-                     static_cast<std::size_t>(m_tailFrames) * static_cast<std::size_t>(m_frameBytes),
+                     static_cast<std::size_t>(frames) * static_cast<std::size_t>(m_frameBytes),
                      m_silenceByte);
-    m_queued += static_cast<std::uint64_t>(m_tailFrames); // counts as no buffer of the output's
     writePending();
 }
 
@@ -400,7 +355,7 @@ void AlsaBackend::drain() {
         snd_pcm_sw_params_set_stop_threshold(m_pcm, sw, boundary) >= 0)
         snd_pcm_sw_params(m_pcm, sw);
     endOfSound();
-    if (snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED && m_written > 0)
+    if (snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED && m_account.writtenFrames() > 0)
         snd_pcm_start(m_pcm);
     arm();
 }
@@ -413,7 +368,8 @@ void AlsaBackend::finishDrain() {
     snd_pcm_sframes_t delay = 0;
     const int err = snd_pcm_delay(m_pcm, &delay);
     const snd_pcm_state_t state = snd_pcm_state(m_pcm);
-    const bool playing = err >= 0 && delay > m_tailFrames && state == SND_PCM_STATE_RUNNING;
+    const bool playing = err >= 0 && delay > static_cast<snd_pcm_sframes_t>(m_account.leadOutFrames()) &&
+                         state == SND_PCM_STATE_RUNNING;
     if (playing && m_drainClock.elapsed() < m_drainLimitMs) {
         arm();
         return;
@@ -446,7 +402,7 @@ void AlsaBackend::close() {
         m_pcm = nullptr;
     }
     m_pending.clear();
-    m_bufferEnds.clear();
+    m_account.close();
     m_draining = false;
     m_inService = false;
 }

@@ -37,9 +37,10 @@ public:
 
     void setListener(AudioBackendListener* listener) { m_listener = listener; }
 
-    // Opens `device` (-1: the system's default) for `format`, sized for `numBuffers` buffers of
-    // `bufferBytes` bytes. On failure returns false with the sound system's description in `error`.
-    virtual bool open(int device, const AudioFormat& format, int bufferBytes, int numBuffers,
+    // Opens the device ALSA knows as `device` ("default": the system's default) for `format`, sized
+    // for `numBuffers` buffers of `bufferBytes` bytes. On failure returns false with the sound
+    // system's description in `error`.
+    virtual bool open(const std::string& device, const AudioFormat& format, int bufferBytes, int numBuffers,
                       std::string& error) = 0;
     virtual bool isOpen() const = 0;
 

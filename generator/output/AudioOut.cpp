@@ -1,9 +1,13 @@
 #include "AudioOut.h"
 
+#include "DeviceList.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 namespace tovin {
 
@@ -22,6 +26,7 @@ struct AudioOut::Impl : AudioBackendListener {
     int numBuffers = 4;
     int requestedSize = 16384;
     int waveDevice = -1;
+    std::vector<std::string> devices;
 
     std::vector<std::vector<std::uint8_t>> buffers;
     std::array<int, kMaxBuffers> sizes{};
@@ -138,8 +143,9 @@ struct AudioOut::Impl : AudioBackendListener {
     }
 };
 
-AudioOut::AudioOut(std::unique_ptr<AudioBackend> backend, QObject* parent)
+AudioOut::AudioOut(std::unique_ptr<AudioBackend> backend, std::vector<std::string> devices, QObject* parent)
     : QObject(parent), d(std::make_unique<Impl>(this, std::move(backend))) {
+    d->devices = std::move(devices);
     d->createBuffers();
 }
 
@@ -199,8 +205,16 @@ bool AudioOut::Start() {
         d->createBuffers();
 
     const AudioFormat format{d->stereo ? 2 : 1, d->frameRate, d->bits};
+    std::string device = kDefaultAlsaDevice;
+    if (d->waveDevice >= 0) {
+        if (d->waveDevice >= static_cast<int>(d->devices.size())) {
+            d->error = std::strerror(ENODEV);
+            return false;
+        }
+        device = d->devices[static_cast<std::size_t>(d->waveDevice)];
+    }
     std::string err;
-    if (!d->backend->open(d->waveDevice, format, d->effectiveSize(), d->numBuffers, err)) {
+    if (!d->backend->open(device, format, d->effectiveSize(), d->numBuffers, err)) {
         d->error = err;
         return false;
     }

@@ -24,7 +24,9 @@ class AudioOut : public QObject {
 public:
     using FillHandler = std::function<bool(std::uint8_t* buffer, int& size)>;
 
-    explicit AudioOut(std::unique_ptr<AudioBackend> backend, QObject* parent = nullptr);
+    // `devices` are the ALSA names of the devices listed at start-up: WaveDevice k opens the k-th.
+    explicit AudioOut(std::unique_ptr<AudioBackend> backend, std::vector<std::string> devices = {},
+                      QObject* parent = nullptr);
     ~AudioOut() override;
 
     void setStereo(bool stereo);
@@ -37,7 +39,7 @@ public:
     int numBuffers() const;
     void setBufferSize(int bytes); // >= 512, whole frames; re-creates the buffers
     int bufferSize() const;
-    void setWaveDevice(int device); // -1 = default
+    void setWaveDevice(int device); // -1 = the system's default
     int waveDevice() const;
 
     bool Start();

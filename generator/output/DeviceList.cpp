@@ -3,15 +3,11 @@
 #include <alsa/asoundlib.h>
 
 #include <cstdlib>
-#include <cstring>
+#include <set>
 
 namespace tovin {
 
 namespace {
-struct Hint {
-    std::string id;
-    std::string description;
-};
 
 std::string takeHint(void* hint, const char* key) {
     char* value = snd_device_name_get_hint(hint, key);
@@ -22,61 +18,78 @@ std::string takeHint(void* hint, const char* key) {
     return text;
 }
 
-std::vector<Hint> playbackHints() {
-    std::vector<Hint> result;
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A card's description comes in two lines, card and device first, then what the PCM does.
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+} // namespace
+
+std::vector<DeviceHint> pcmHints() {
+    std::vector<DeviceHint> result;
     void** hints = nullptr;
     if (snd_device_name_hint(-1, "pcm", &hints) < 0 || !hints)
         return result;
-    for (void** h = hints; *h; ++h) {
-        const std::string ioid = takeHint(*h, "IOID");
-        if (!ioid.empty() && ioid != "Output")
-            continue;
-        Hint entry{takeHint(*h, "NAME"), takeHint(*h, "DESC")};
-        if (entry.id.empty())
-            continue;
-        // Descriptions come in two lines (card, then use); the list shows one line.
-        for (char& c : entry.description)
-            if (c == '\n')
-                c = ',';
-        std::string tidy;
-        for (std::size_t i = 0; i < entry.description.size(); ++i) {
-            tidy += entry.description[i];
-            if (entry.description[i] == ',' && i + 1 < entry.description.size() &&
-                entry.description[i + 1] != ' ')
-                tidy += ' ';
-        }
-        entry.description = tidy.empty() ? entry.id : tidy;
-        result.push_back(std::move(entry));
-    }
+    for (void** h = hints; *h; ++h)
+        result.push_back({takeHint(*h, "NAME"), takeHint(*h, "DESC"), takeHint(*h, "IOID")});
     snd_device_name_free_hint(hints);
     return result;
 }
-} // namespace
 
-std::vector<std::string> playbackDeviceNames() {
-    std::vector<std::string> names;
-    for (const Hint& h : playbackHints())
-        names.push_back(h.description);
-    return names;
+std::vector<PlaybackDevice> choosableDevices(const std::vector<DeviceHint>& hints) {
+    std::vector<PlaybackDevice> devices;
+    std::set<std::string> cardDevices; // "CARD=x,DEV=n" already listed
+    for (const DeviceHint& hint : hints) {
+        if (hint.name.empty() || (!hint.ioid.empty() && hint.ioid != "Output"))
+            continue;
+        if (hint.name == "pulse" || hint.name == "pipewire") {
+            devices.push_back(
+                {hint.name, hint.description.empty() ? hint.name : firstLine(hint.description)});
+            continue;
+        }
+        // A card's device is hinted as hw: and plughw: (and as front:, surround51:, dmix: ...,
+        // which are ways of using the same device). The plug layer converts the format, so the
+        // device plays whatever the output asks for.
+        std::string where;
+        if (startsWith(hint.name, "hw:"))
+            where = hint.name.substr(3);
+        else if (startsWith(hint.name, "plughw:"))
+            where = hint.name.substr(7);
+        else
+            continue;
+        if (!cardDevices.insert(where).second)
+            continue;
+        const std::string shown = firstLine(hint.description);
+        devices.push_back({"plughw:" + where, shown.empty() ? "plughw:" + where : shown});
+    }
+    return devices;
 }
 
-std::vector<std::string> playbackDeviceIds() {
-    std::vector<std::string> ids;
-    for (const Hint& h : playbackHints())
-        ids.push_back(h.id);
-    return ids;
+std::vector<PlaybackDevice> playbackDevices() {
+    return choosableDevices(pcmHints());
 }
 
-DeviceListModel deviceListFrom(const std::vector<std::string>& names) {
+DeviceListModel deviceListFrom(const std::vector<PlaybackDevice>& devices) {
     DeviceListModel model;
     model.items.push_back(kDefaultDeviceItem);
-    model.items.insert(model.items.end(), names.begin(), names.end());
-    model.hideList = names.size() == 1;
+    model.alsaNames.push_back(kDefaultAlsaDevice);
+    for (const PlaybackDevice& device : devices) {
+        model.items.push_back(device.description);
+        model.alsaNames.push_back(device.alsaName);
+    }
+    model.hideList = devices.size() == 1;
     return model;
 }
 
-DeviceListModel deviceList() {
-    return deviceListFrom(playbackDeviceNames());
+std::vector<std::string> alsaNamesOf(const std::vector<PlaybackDevice>& devices) {
+    std::vector<std::string> names;
+    for (const PlaybackDevice& device : devices)
+        names.push_back(device.alsaName);
+    return names;
 }
 
 } // namespace tovin

@@ -5,20 +5,48 @@
 
 namespace tovin {
 
-// The sound devices the output can open, from ALSA's playback device hints, in hint order.
-// WaveDevice k opens the k-th of them; -1 opens ALSA's "default".
-std::vector<std::string> playbackDeviceNames(); // descriptive names, shown in the list
-std::vector<std::string> playbackDeviceIds();   // the matching PCM names to open
+// One playback device a user can choose: the ALSA name it is opened by, and what the list shows.
+struct PlaybackDevice {
+    std::string alsaName;
+    std::string description;
 
-// The window's device list: item 0 is the system's default device, then one item per device.
-struct DeviceListModel {
-    std::vector<std::string> items;
-    bool hideList = false; // exactly one device reported: list and label are hidden
+    bool operator==(const PlaybackDevice&) const = default;
 };
 
+// One of ALSA's PCM hints as ALSA gives it (IOID empty for devices that play and record).
+struct DeviceHint {
+    std::string name;
+    std::string description;
+    std::string ioid;
+};
+
+// The ALSA name of the system's default device, which item 0 of the list opens.
+inline constexpr const char* kDefaultAlsaDevice = "default";
 inline constexpr const char* kDefaultDeviceItem = "Default Windows Device";
 
-DeviceListModel deviceList();
-DeviceListModel deviceListFrom(const std::vector<std::string>& names);
+// ALSA's PCM hints, in hint order.
+std::vector<DeviceHint> pcmHints();
+
+// What a user picks from the hints, in hint order: the sound server's own PCMs (pulse, pipewire)
+// and each card's playback devices, named by card and device and opened through ALSA's plug layer.
+// Plugins (null, rate converters, channel mappers, OSS emulation, ...), the default and sysdefault
+// duplicates and the per-speaker variants of a card's device are left out.
+std::vector<PlaybackDevice> choosableDevices(const std::vector<DeviceHint>& hints);
+
+// The devices listed once at start-up: choosableDevices(pcmHints()).
+std::vector<PlaybackDevice> playbackDevices();
+
+// The window's device list: item 0 is the system's default device, then one item per device;
+// item k opens alsaNames[k].
+struct DeviceListModel {
+    std::vector<std::string> items;
+    std::vector<std::string> alsaNames;
+    bool hideList = false; // exactly one device: list and label are hidden
+};
+
+DeviceListModel deviceListFrom(const std::vector<PlaybackDevice>& devices);
+
+// The ALSA names of `devices`, in order: WaveDevice k opens the k-th.
+std::vector<std::string> alsaNamesOf(const std::vector<PlaybackDevice>& devices);
 
 } // namespace tovin

@@ -7,7 +7,7 @@ namespace tovin {
 OfflineSink::OfflineSink(std::function<void(const std::uint8_t* data, int size)> played)
     : m_played(std::move(played)) {}
 
-bool OfflineSink::open(int device, const AudioFormat& format, int bufferBytes, int numBuffers,
+bool OfflineSink::open(const std::string& device, const AudioFormat& format, int bufferBytes, int numBuffers,
                        std::string& error) {
     if (!m_failText.empty()) {
         error = m_failText;

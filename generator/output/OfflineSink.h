@@ -19,7 +19,7 @@ class OfflineSink : public QObject, public AudioBackend {
 public:
     explicit OfflineSink(std::function<void(const std::uint8_t* data, int size)> played = {});
 
-    bool open(int device, const AudioFormat& format, int bufferBytes, int numBuffers,
+    bool open(const std::string& device, const AudioFormat& format, int bufferBytes, int numBuffers,
               std::string& error) override;
     bool isOpen() const override { return m_open; }
     bool queue(const std::uint8_t* data, int size, std::string& error) override;
@@ -36,7 +36,7 @@ public:
     void failQueueFrom(int call, std::string text);
 
     // What the last open asked for.
-    int openedDevice() const { return m_device; }
+    const std::string& openedDevice() const { return m_device; }
     const AudioFormat& openedFormat() const { return m_format; }
     int openedBufferBytes() const { return m_bufferBytes; }
     int openedNumBuffers() const { return m_numBuffers; }
@@ -56,7 +56,7 @@ private:
     std::string m_failQueueText;
     int m_queueCalls = 0;
 
-    int m_device = 0;
+    std::string m_device;
     AudioFormat m_format;
     int m_bufferBytes = 0;
     int m_numBuffers = 0;

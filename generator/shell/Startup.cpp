@@ -33,8 +33,8 @@ GeneratorStartup::GeneratorStartup(QStringList arguments, StartupOptions options
     : m_arguments(std::move(arguments)), m_options(std::move(options)) {
     if (!m_options.makeBackend)
         m_options.makeBackend = [] { return makeAlsaBackend(); };
-    if (!m_options.deviceNames)
-        m_options.deviceNames = [] { return playbackDeviceNames(); };
+    if (!m_options.devices)
+        m_options.devices = [] { return playbackDevices(); };
     if (!m_options.sleep)
         m_options.sleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     if (!m_options.runScript)
@@ -78,7 +78,7 @@ void GeneratorStartup::createWindows() {
     // then the About dialog and the script dialog.
     GeneratorSetup setup;
     setup.backend = m_options.makeBackend();
-    setup.deviceNames = m_options.deviceNames();
+    setup.devices = m_options.devices();
     setup.commandLineArgument = m_arguments.value(0);
     m_main = std::make_unique<TfrmGenerator>(std::move(setup));
     m_about = std::make_unique<TAboutBox>(m_main.get());

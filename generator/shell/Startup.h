@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "DeviceList.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,7 +34,7 @@ using ScriptRunner = std::function<void(TfrmGenerator& window, TfrmScript& dialo
 // What start-up is made of; every part left empty is the real one.
 struct StartupOptions {
     std::function<std::unique_ptr<AudioBackend>()> makeBackend; // default: the sound card (ALSA)
-    std::function<std::vector<std::string>()> deviceNames;      // default: ALSA's playback devices
+    std::function<std::vector<PlaybackDevice>()> devices;       // default: ALSA's playback devices
     std::function<void(int milliseconds)> sleep;                // default: a real sleep
     ScriptRunner runScript; // default: the main window's script player with the script dialog
     bool showSplash = true;

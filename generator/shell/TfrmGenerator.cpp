@@ -31,8 +31,7 @@
 namespace tovin {
 
 TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
-    : QMainWindow(parent), m_toneFields(m_ui), m_outputPanel(m_ui),
-      m_deviceNames(std::move(setup.deviceNames)),
+    : QMainWindow(parent), m_toneFields(m_ui), m_outputPanel(m_ui), m_devices(std::move(setup.devices)),
       m_commandLineArgument(std::move(setup.commandLineArgument)) {
     setObjectName(QStringLiteral("frmGenerator"));
     // Single border, not resizable: system menu and minimise, no maximise.
@@ -42,7 +41,7 @@ TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/tovinator.png")));
     m_ui.setupUi(this);
     m_core = std::make_unique<GeneratorCore>(m_toneFields, static_cast<GeneratorView&>(*this),
-                                             std::move(setup.backend));
+                                             std::move(setup.backend), alsaNamesOf(m_devices));
     bindEvents();
     FormCreate();
     // Centred on the screen.
@@ -106,7 +105,7 @@ void TfrmGenerator::fitClientHeight() {
 }
 
 void TfrmGenerator::fillDeviceList() {
-    const DeviceListModel model = deviceListFrom(m_deviceNames);
+    const DeviceListModel model = deviceListFrom(m_devices);
     m_ui.WaveDevice->clear();
     for (const std::string& name : model.items)
         m_ui.WaveDevice->addItem(QString::fromStdString(name));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceList.h"
 #include "GeneratorView.h"
 #include "TfrmGeneratorUi.h"
 #include "WindowOutputPanel.h"
@@ -22,11 +23,11 @@ class GeneratorCore;
 class TAboutBox;
 class TfrmScript;
 
-// What the main window is created with: the sound backend, the names of the playback devices and
-// the first command-line argument (a tone settings file to load at creation).
+// What the main window is created with: the sound backend, the playback devices listed at start-up
+// and the first command-line argument (a tone settings file to load at creation).
 struct GeneratorSetup {
     std::unique_ptr<AudioBackend> backend;
-    std::vector<std::string> deviceNames;
+    std::vector<PlaybackDevice> devices;
     QString commandLineArgument;
 };
 
@@ -106,7 +107,7 @@ private:
     WindowToneFields m_toneFields;
     WindowOutputPanel m_outputPanel;
     std::unique_ptr<GeneratorCore> m_core;
-    std::vector<std::string> m_deviceNames;
+    std::vector<PlaybackDevice> m_devices;
     QString m_commandLineArgument;
     TAboutBox* m_aboutBox = nullptr;
     TfrmScript* m_scriptDialog = nullptr;

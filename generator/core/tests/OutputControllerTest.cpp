@@ -22,7 +22,7 @@ struct Generator {
     MemoryToneFields fields;
     RecordingView view;
     OfflineSink* sink = new OfflineSink;
-    GeneratorCore core{fields, view, std::unique_ptr<AudioBackend>(sink)};
+    GeneratorCore core{fields, view, std::unique_ptr<AudioBackend>(sink), {"card_a", "card_b"}};
 
     explicit Generator(const std::string& bandwidth = "22050") {
         test::app();
@@ -62,7 +62,7 @@ TEST(OutputController, SwitchOnOpensTheOutputFromTheSettingsAndTurnsTheLampLime)
     EXPECT_EQ(g.sink->openedFormat().bits, 16);
     EXPECT_EQ(g.sink->openedNumBuffers(), 2);
     EXPECT_EQ(g.sink->openedBufferBytes(), 4096);
-    EXPECT_EQ(g.sink->openedDevice(), 1);
+    EXPECT_EQ(g.sink->openedDevice(), "card_b"); // item 2: the second device listed
     // Both buffers were filled from a fresh start before Start returned: 2 x 2048 samples.
     EXPECT_EQ(g.core.state.SampleCount, 4096);
     EXPECT_FALSE(g.running()) << "the start notification comes through the event loop";

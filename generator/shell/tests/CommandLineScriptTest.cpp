@@ -43,7 +43,7 @@ TEST(CommandLineScript, PlaysWithOnlyTheProgressDialogShownAndEnds) {
             shown.emplace_back(running->mainWindow()->isVisible(), running->scriptDialog()->isVisible());
         });
     };
-    options.deviceNames = [] { return std::vector<std::string>{"Card A"}; };
+    options.devices = [] { return std::vector<PlaybackDevice>{{"test:Card A", "Card A"}}; };
     options.sleep = [](int) {};
     options.showSplash = false;
     GeneratorStartup startup({QString::fromStdString(path)}, std::move(options));

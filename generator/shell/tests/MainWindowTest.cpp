@@ -326,6 +326,12 @@ TEST_F(MainWindow, UserChoicesRunTheirHandlers) {
     window->ui().WaveDevice->setCurrentIndex(2);
     emit window->ui().WaveDevice->activated(2);
     EXPECT_EQ(window->core().audioOut.waveDevice(), 1);
+    // The item opens the ALSA name it stands for.
+    window->ui().OnButton->click();
+    ASSERT_TRUE(window->core().audioOut.Active());
+    EXPECT_EQ(sink->openedDevice(), "test:Card B");
+    window->ui().OnButton->click();
+    EXPECT_FALSE(window->core().audioOut.Active());
 }
 
 struct DeviceCase {

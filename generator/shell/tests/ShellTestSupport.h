@@ -94,7 +94,8 @@ protected:
         help::setOpener({});
     }
 
-    std::unique_ptr<TfrmGenerator> makeWindow(std::vector<std::string> devices) {
+    // Each device is listed by its description and opened as "test:" and its description.
+    std::unique_ptr<TfrmGenerator> makeWindow(const std::vector<std::string>& devices) {
         auto backend = std::make_unique<OfflineSink>([this](const std::uint8_t* data, int size) {
             if (onPlayed)
                 onPlayed(data, size);
@@ -102,7 +103,8 @@ protected:
         sink = backend.get();
         GeneratorSetup setup;
         setup.backend = std::move(backend);
-        setup.deviceNames = std::move(devices);
+        for (const std::string& description : devices)
+            setup.devices.push_back({"test:" + description, description});
         return std::make_unique<TfrmGenerator>(std::move(setup));
     }
 

@@ -117,7 +117,7 @@ protected:
     std::unique_ptr<GeneratorStartup> make(QStringList arguments) {
         StartupOptions options;
         options.makeBackend = [] { return std::make_unique<OfflineSink>(); };
-        options.deviceNames = [] { return std::vector<std::string>{"Card"}; };
+        options.devices = [] { return std::vector<PlaybackDevice>{{"test:Card", "Card"}}; };
         options.sleep = [this](int ms) { slept += ms; };
         options.runScript = [this](TfrmGenerator& window, TfrmScript& dialog, const QString& path) {
             scripts.push_back(path);

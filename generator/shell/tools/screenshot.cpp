@@ -26,7 +26,10 @@ int main(int argc, char* argv[]) {
     options.sleep = [](int) {};
     // No sound card is needed for a picture; two devices make the device list visible.
     options.makeBackend = [] { return std::make_unique<tovin::OfflineSink>(); };
-    options.deviceNames = [] { return std::vector<std::string>{"Built-in Audio", "USB Headset"}; };
+    options.devices = [] {
+        return std::vector<tovin::PlaybackDevice>{{"plughw:CARD=PCH,DEV=0", "HDA Intel PCH, ALC892 Analog"},
+                                                  {"plughw:CARD=Headset,DEV=0", "USB Headset, USB Audio"}};
+    };
     tovin::GeneratorStartup startup({}, std::move(options));
     startup.createWindows();
     tovin::TfrmGenerator* window = startup.mainWindow();
