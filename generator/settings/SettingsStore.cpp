@@ -1,0 +1,174 @@
+#include "SettingsStore.h"
+
+#include "SettingsView.h"
+#include "ToneFields.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <cstdint>
+#include <limits>
+
+namespace tovin {
+
+namespace {
+
+// A stored value as a 32-bit whole number: an optionally signed run of decimal digits. Anything
+// else (text, a list, a number with a fraction) is not one. Values up to 2^32 - 1 are taken as
+// the 32-bit pattern they are, as an unsigned 32-bit value would be.
+std::optional<int> wholeNumber(const QVariant& value) {
+    if (!value.isValid())
+        return std::nullopt;
+    qlonglong number = 0;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        number = value.toLongLong();
+        break;
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        int digits = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (i == 0 && (c == u'-' || c == u'+'))
+                continue;
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            ++digits;
+        }
+        if (digits == 0 || digits > 12)
+            return std::nullopt;
+        number = text.toLongLong();
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    if (number < std::numeric_limits<std::int32_t>::min() ||
+        number > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(number)));
+}
+
+struct IndexValue {
+    const char* name;
+    int StoredSettings::*field;
+    SettingList list;
+};
+struct FlagValue {
+    const char* name;
+    bool StoredSettings::*field;
+};
+
+// Reading order; the Booleans are written in another order (below).
+constexpr IndexValue Indexes[] = {
+    {"Fs", &StoredSettings::Fs, SettingList::FSList},
+    {"Buffers", &StoredSettings::Buffers, SettingList::Buffers},
+    {"BufferSize", &StoredSettings::BufferSize, SettingList::BufferSizeEdit},
+    {"SoundQ", &StoredSettings::SoundQ, SettingList::cboSoundQuality},
+    {"WaveForm", &StoredSettings::WaveForm, SettingList::WaveForm},
+};
+constexpr FlagValue ReadFlags[] = {
+    {"Flashscreenwhenfinished", &StoredSettings::Flashscreenwhenfinished},
+    {"DisableScreensaver", &StoredSettings::DisableScreensaver},
+    {"FreqSlider1", &StoredSettings::FreqSlider1},
+    {"PositiveOffset", &StoredSettings::PositiveOffset},
+};
+constexpr FlagValue WriteFlags[] = {
+    {"Flashscreenwhenfinished", &StoredSettings::Flashscreenwhenfinished},
+    {"FreqSlider1", &StoredSettings::FreqSlider1},
+    {"DisableScreensaver", &StoredSettings::DisableScreensaver},
+    {"PositiveOffset", &StoredSettings::PositiveOffset},
+};
+
+// Every stored index must name an item of its list: a list left without a selection would leave
+// the later start-up steps (the sample rate from the bandwidth text) nothing to read.
+bool indexesFit(const StoredSettings& settings, const SettingsView& view) {
+    for (const IndexValue& v : Indexes) {
+        const int index = settings.*v.field;
+        if (index < 0 || index >= view.itemCount(v.list))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString SettingsStore::filePath() const {
+    if (!m_filePath.isEmpty())
+        return m_filePath;
+    // Where QSettings("Vestrel", "Tovin Generator") keeps it; QSettings itself would fix the folder
+    // at its first use in the process.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Vestrel/Tovin Generator.conf");
+}
+
+std::optional<StoredSettings> SettingsStore::read() const {
+    const QString path = filePath();
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    const QSettings file(path, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError || !file.contains(QStringLiteral("Fs")))
+        return std::nullopt;
+    StoredSettings settings;
+    for (const IndexValue& v : Indexes) {
+        const std::optional<int> number = wholeNumber(file.value(QLatin1String(v.name)));
+        if (!number)
+            return std::nullopt;
+        settings.*v.field = *number;
+    }
+    for (const FlagValue& v : ReadFlags) {
+        const std::optional<int> number = wholeNumber(file.value(QLatin1String(v.name)));
+        if (!number)
+            return std::nullopt;
+        settings.*v.field = *number != 0;
+    }
+    return settings;
+}
+
+bool SettingsStore::write(const StoredSettings& settings) const {
+    const QString path = filePath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSettings file(path, QSettings::IniFormat);
+    if (!file.isWritable())
+        return false;
+    for (const IndexValue& v : Indexes)
+        file.setValue(QLatin1String(v.name), settings.*v.field);
+    for (const FlagValue& v : WriteFlags)
+        file.setValue(QLatin1String(v.name), settings.*v.field ? 1 : 0);
+    file.sync();
+    return file.status() == QSettings::NoError;
+}
+
+void ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFields& fields) {
+    std::optional<StoredSettings> stored = store.read();
+    const StoredSettings settings = stored && indexesFit(*stored, view) ? *stored : StoredSettings{};
+    for (const IndexValue& v : Indexes)
+        view.selectItem(v.list, settings.*v.field);
+    view.setItemChecked(SettingItem::Flashscreenwhenfinished1, settings.Flashscreenwhenfinished);
+    view.setItemChecked(SettingItem::DisableScreensaver, settings.DisableScreensaver);
+    view.setItemChecked(SettingItem::FreqSlider1, settings.FreqSlider1);
+    fields.setChecked(ToneCheck::chkPositiveOffset, settings.PositiveOffset);
+}
+
+StoredSettings CurrentSettings(const SettingsView& view, const ToneFields& fields) {
+    StoredSettings settings;
+    for (const IndexValue& v : Indexes)
+        settings.*v.field = view.selectedItem(v.list);
+    settings.Flashscreenwhenfinished = view.isItemChecked(SettingItem::Flashscreenwhenfinished1);
+    settings.DisableScreensaver = view.isItemChecked(SettingItem::DisableScreensaver);
+    settings.FreqSlider1 = view.isItemChecked(SettingItem::FreqSlider1);
+    settings.PositiveOffset = fields.isChecked(ToneCheck::chkPositiveOffset);
+    return settings;
+}
+
+bool WriteStoredSettings(const SettingsStore& store, const SettingsView& view, const ToneFields& fields) {
+    return store.write(CurrentSettings(view, fields));
+}
+
+} // namespace tovin

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace tovin {
+
+class SettingsView;
+class ToneFields;
+
+// The nine values kept from one run to the next, named as they are stored. An index is the list's
+// item number exactly as the list reports it; nothing maps it to the item's text.
+struct StoredSettings {
+    int Fs = 1;         // FSList, "11025"
+    int Buffers = 2;    // Buffers, "4"
+    int BufferSize = 2; // BufferSizeEdit, "16384"
+    int SoundQ = 1;     // cboSoundQuality, "16 bit"
+    int WaveForm = 0;   // sine
+    bool Flashscreenwhenfinished = false;
+    bool DisableScreensaver = false;
+    bool FreqSlider1 = false;
+    bool PositiveOffset = false;
+
+    bool operator==(const StoredSettings&) const = default;
+};
+
+// The settings file of organisation "Vestrel", application "Tovin Generator" in the user's
+// configuration folder. Every value is a 32-bit whole number; a Boolean is 1 or 0 when written
+// and true for any non-zero number when read.
+class SettingsStore {
+public:
+    // The file in the configuration folder as it is when the store is used ($XDG_CONFIG_HOME or
+    // ~/.config), so a changed environment is honoured within one process.
+    SettingsStore() = default;
+    // A file of its own.
+    explicit SettingsStore(QString filePath) : m_filePath(std::move(filePath)) {}
+
+    QString filePath() const;
+
+    // The nine values, or nothing when "Fs" is missing, the file cannot be read, or any of the
+    // nine is missing or not a whole number. Never creates the file or its folder.
+    std::optional<StoredSettings> read() const;
+
+    // Writes all nine values in their fixed order, creating the file and its folder when missing.
+    // Returns false when they could not be written.
+    bool write(const StoredSettings& settings) const;
+
+private:
+    QString m_filePath;
+};
+
+// ReadStoredSettings: the stored values or, when they cannot be read or an index lies outside its
+// list, all nine defaults, applied to the controls the way the program sets them: lists and menu
+// check marks without their handlers; chkPositiveOffset through ToneFields, so its click handler
+// runs when the mark changes.
+void ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFields& fields);
+
+// The nine values as the controls hold them now.
+StoredSettings CurrentSettings(const SettingsView& view, const ToneFields& fields);
+
+// WriteStoredSettings: writes the controls' values; false when they could not be written.
+bool WriteStoredSettings(const SettingsStore& store, const SettingsView& view, const ToneFields& fields);
+
+} // namespace tovin

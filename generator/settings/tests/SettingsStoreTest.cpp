@@ -1,0 +1,174 @@
+#include "SettingsStore.h"
+#include "SettingsFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <cstdlib>
+
+namespace tovin {
+inline void PrintTo(const StoredSettings& s, std::ostream* os) {
+    *os << "{Fs " << s.Fs << ", Buffers " << s.Buffers << ", BufferSize " << s.BufferSize << ", SoundQ "
+        << s.SoundQ << ", WaveForm " << s.WaveForm << ", flags " << s.Flashscreenwhenfinished
+        << s.DisableScreensaver << s.FreqSlider1 << s.PositiveOffset << "}";
+}
+} // namespace tovin
+
+namespace tovin::test {
+namespace {
+
+// All nine values differ from their defaults, so a fall-back to the defaults shows in each.
+const StoredSettings Changed{.Fs = 4,
+                             .Buffers = 0,
+                             .BufferSize = 4,
+                             .SoundQ = 0,
+                             .WaveForm = 2,
+                             .Flashscreenwhenfinished = true,
+                             .DisableScreensaver = true,
+                             .FreqSlider1 = true,
+                             .PositiveOffset = true};
+
+class SettingsStoreTest : public ControlsTest {
+protected:
+    SettingsStoreTest() : store(QString::fromStdString(folder.path("Vestrel/Tovin Generator.conf"))) {}
+
+    // A settings file written by hand, one "name=value" line per entry.
+    void writeFile(const std::vector<std::string>& lines) {
+        QDir().mkpath(folder.folder() + QStringLiteral("/Vestrel"));
+        std::string text = "[General]\n";
+        for (const std::string& line : lines)
+            text += line + "\n";
+        folder.write(store.filePath().toStdString(), text);
+    }
+
+    StoredSettings applied() const { return CurrentSettings(lists, fields); }
+
+    TempFolder folder;
+    SettingsStore store;
+};
+
+const std::vector<std::string> ChangedLines = {"Fs=4",
+                                               "Buffers=0",
+                                               "BufferSize=4",
+                                               "SoundQ=0",
+                                               "WaveForm=2",
+                                               "Flashscreenwhenfinished=1",
+                                               "DisableScreensaver=1",
+                                               "FreqSlider1=1",
+                                               "PositiveOffset=1"};
+
+TEST_F(SettingsStoreTest, FirstStartAppliesTheDefaultsAndCreatesNothing) {
+    ReadStoredSettings(store, lists, fields);
+    EXPECT_EQ(applied(), StoredSettings{});
+    // The design state differs: the two checked menu items lose their marks.
+    EXPECT_FALSE(lists.isItemChecked(SettingItem::Flashscreenwhenfinished1));
+    EXPECT_FALSE(lists.isItemChecked(SettingItem::DisableScreensaver));
+    EXPECT_FALSE(QFileInfo::exists(folder.folder() + QStringLiteral("/Vestrel")));
+}
+
+TEST_F(SettingsStoreTest, AHandWrittenFileIsReadAsItStands) {
+    writeFile(ChangedLines);
+    ReadStoredSettings(store, lists, fields);
+    EXPECT_EQ(applied(), Changed);
+    // The positive-offset box ran its click handler: the recompute took the mark over.
+    EXPECT_TRUE(state.PositiveOffsetOn);
+}
+
+// Any value that cannot be read makes all nine the defaults, also those read before it.
+TEST_F(SettingsStoreTest, AnyUnreadableValueGivesAllNineDefaults) {
+    const struct {
+        const char* why;
+        std::string replace; // "name=" plus the new value; a bare name removes the value
+    } cases[] = {
+        {"no Fs", "Fs"},
+        {"a later value missing", "Buffers"},
+        {"the last value missing", "PositiveOffset"},
+        {"a string value", "SoundQ=abc"},
+        {"a number with a fraction", "WaveForm=1.5"},
+        {"a list value", "BufferSize=1, 2"},
+        {"an empty value", "FreqSlider1="},
+        {"a Boolean as a word", "DisableScreensaver=true"},
+        {"too large for 32 bits", "Flashscreenwhenfinished=4294967296"},
+        {"a bandwidth index past the list", "Fs=5"},
+        {"a negative index", "Buffers=-1"},
+        {"a resolution index past the list", "SoundQ=2"},
+        {"a wave form past the list", "WaveForm=3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::string> lines;
+        const std::string name = c.replace.substr(0, c.replace.find('='));
+        for (const std::string& line : ChangedLines) {
+            if (line.substr(0, line.find('=')) != name)
+                lines.push_back(line);
+            else if (c.replace.find('=') != std::string::npos)
+                lines.push_back(c.replace);
+        }
+        writeFile(lines);
+        for (SettingList list : {SettingList::FSList, SettingList::Buffers, SettingList::BufferSizeEdit,
+                                 SettingList::cboSoundQuality, SettingList::WaveForm})
+            lists.selectItem(list, 0);
+        ReadStoredSettings(store, lists, fields);
+        EXPECT_EQ(applied(), StoredSettings{});
+    }
+}
+
+TEST_F(SettingsStoreTest, ANonZeroBooleanReadsTrueAndIsWrittenBackAsOne) {
+    std::vector<std::string> lines = ChangedLines;
+    lines[5] = "Flashscreenwhenfinished=7";
+    lines[7] = "FreqSlider1=-1";
+    lines[8] = "PositiveOffset=4294967295";
+    writeFile(lines);
+    ReadStoredSettings(store, lists, fields);
+    EXPECT_EQ(applied(), Changed);
+
+    ASSERT_TRUE(WriteStoredSettings(store, lists, fields));
+    const QSettings file(store.filePath(), QSettings::IniFormat);
+    for (const char* name :
+         {"Flashscreenwhenfinished", "FreqSlider1", "PositiveOffset", "DisableScreensaver"})
+        EXPECT_EQ(file.value(QLatin1String(name)).toString(), QStringLiteral("1")) << name;
+}
+
+TEST_F(SettingsStoreTest, ValuesSurviveAWriteAndANewStart) {
+    for (const StoredSettings& settings : {Changed, StoredSettings{}}) {
+        ASSERT_TRUE(store.write(settings));
+        MemoryToneFields nextFields;
+        MemorySettingsView nextLists(nextFields);
+        ReadStoredSettings(store, nextLists, nextFields);
+        EXPECT_EQ(CurrentSettings(nextLists, nextFields), settings);
+    }
+    // Exactly the nine values, under their exact names, as whole numbers.
+    const QSettings file(store.filePath(), QSettings::IniFormat);
+    QStringList keys = file.allKeys();
+    keys.sort();
+    EXPECT_EQ(keys.join(u' ').toStdString(), "BufferSize Buffers DisableScreensaver Flashscreenwhenfinished "
+                                             "FreqSlider1 Fs PositiveOffset SoundQ WaveForm");
+}
+
+TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndLeavesNoHalfFile) {
+    // A plain file where the maker's folder belongs: nothing can be created below it.
+    folder.write(folder.path("Vestrel"), "in the way");
+    EXPECT_FALSE(store.write(Changed));
+    EXPECT_FALSE(store.read().has_value());
+}
+
+TEST_F(SettingsStoreTest, TheDefaultFileFollowsTheConfigurationFolder) {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    for (const char* sub : {"first", "second"}) {
+        const QString home = folder.folder() + QLatin1Char('/') + QLatin1String(sub);
+        qputenv("XDG_CONFIG_HOME", home.toUtf8());
+        const SettingsStore user;
+        EXPECT_EQ(user.filePath(), home + QStringLiteral("/Vestrel/Tovin Generator.conf"));
+        EXPECT_FALSE(user.read().has_value());
+        ASSERT_TRUE(user.write(Changed));
+        EXPECT_EQ(user.read(), Changed);
+    }
+    if (saved.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
+}
+
+} // namespace
+} // namespace tovin::test
