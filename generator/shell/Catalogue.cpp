@@ -4,6 +4,8 @@ namespace tovin {
 
 QString catalogueText(TextId id) {
     switch (id) {
+    case TextId::SettingsNotSaved:
+        return QStringLiteral("Die Einstellungen konnten nicht gespeichert werden:\n%1");
     case TextId::ProductName:
         return QStringLiteral("Tovin Generator");
     case TextId::Version:

@@ -56,6 +56,8 @@ enum class TextId {
     FlashWhenFinished,
     ResolutionLabel,
     BuffersLabel,
+    // Closing: the settings file (%1) could not be written
+    SettingsNotSaved,
 };
 
 QString catalogueText(TextId id);

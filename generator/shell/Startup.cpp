@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "DeviceList.h"
 #include "GeneratorCore.h"
+#include "SessionEnd.h"
 #include "TAboutBox.h"
 #include "TfrmGenerator.h"
 #include "TfrmScript.h"
@@ -106,6 +107,7 @@ int GeneratorStartup::run() {
     if (playCommandLineScript())
         return 0;
     m_main->show();
+    closeAtSessionEnd(*m_main);
     QApplication::exec();
     return 0;
 }

@@ -7,10 +7,12 @@
 #include "LedShape.h"
 #include "MessageBoxes.h"
 #include "NumberReaders.h"
+#include "PresetBank.h"
 #include "TAboutBox.h"
 #include "TfrmScript.h"
 #include "UpDown.h"
 #include "WaveFormList.h"
+#include "WindowSettingsView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,7 +44,10 @@ TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
     m_ui.setupUi(this);
     m_core = std::make_unique<GeneratorCore>(m_toneFields, static_cast<GeneratorView&>(*this),
                                              std::move(setup.backend), alsaNamesOf(m_devices));
+    m_settingsView = std::make_unique<WindowSettingsView>(m_ui);
+    m_presets = std::make_unique<PresetBank>(m_toneFields, *m_settingsView, *m_settingsView);
     bindEvents();
+    bindPresets();
     FormCreate();
     // Centred on the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -81,18 +86,14 @@ void TfrmGenerator::FormCreate() {
     m_toneFields.setActivePage(TonePage::Constant);
     // 7. Devices.
     fillDeviceList();
-    // 9. Stored settings: the first-start defaults, set by code without change handlers.
-    //    Writing the check box runs its click handler only if the mark changes, as everywhere.
-    m_ui.FSList->setCurrentIndex(1);
-    m_ui.Buffers->setCurrentIndex(2);
-    m_ui.BufferSizeEdit->setCurrentIndex(2);
-    m_ui.cboSoundQuality->setCurrentIndex(1);
-    m_ui.WaveForm->setCurrentIndex(0);
-    for (QAction* a : {m_ui.Flashscreenwhenfinished1, m_ui.DisableScreensaver, m_ui.FreqSlider1})
-        a->setChecked(false);
-    m_toneFields.setChecked(ToneCheck::chkPositiveOffset, false);
+    // 8. The presets, from the controls as they stand now.
+    m_presets->fill();
+    // 9. Stored settings, or their first-start defaults.
+    ReadStoredSettings();
     // 10. Resolution and sample rate.
     guarded([this] { m_core->output.applyOutputSettingsAtCreation(); });
+    // 11. A tone settings file named on the command line.
+    loadCommandLineSettings();
     m_ui.OnButton->setFocus();
 }
 
@@ -220,7 +221,8 @@ bool TfrmGenerator::event(QEvent* e) {
 
 void TfrmGenerator::keyPressEvent(QKeyEvent* e) {
     // m_ui.OnButton is the default button: Enter that no control took presses it.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_ui.OnButton->isEnabled()) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_ui.OnButton->isEnabled() &&
+        m_settingsView->onButtonIsDefault()) {
         m_ui.OnButton->click();
         return;
     }
@@ -228,8 +230,11 @@ void TfrmGenerator::keyPressEvent(QKeyEvent* e) {
 }
 
 void TfrmGenerator::closeEvent(QCloseEvent* e) {
-    // FormClose: stop at once.
+    // FormClose: stop at once and store the settings. A failure to store them is told once and
+    // never keeps the window open.
     guarded([this] { m_core->output.stopsignal(); });
+    if (!WriteStoredSettings())
+        showErrorBox(this, catalogueText(TextId::SettingsNotSaved).arg(m_settingsStore.filePath()));
     e->accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "DeviceList.h"
 #include "GeneratorView.h"
+#include "SettingsStore.h"
 #include "TfrmGeneratorUi.h"
 #include "WindowOutputPanel.h"
 #include "WindowToneFields.h"
@@ -20,8 +21,10 @@ namespace tovin {
 
 class AudioBackend;
 class GeneratorCore;
+class PresetBank;
 class TAboutBox;
 class TfrmScript;
+class WindowSettingsView;
 
 // What the main window is created with: the sound backend, the playback devices listed at start-up
 // and the first command-line argument (a tone settings file to load at creation).
@@ -57,6 +60,23 @@ public:
     void RunScript1Click();
     void OpenPandrel1Click();
 
+    // Presets, stored settings and tone settings files (TfrmGeneratorPresets.cpp). A slot number
+    // 1 to 4 stands for Mem1, Mem2, Memory3, Memory4 and their menus and name boxes.
+    void MemoryClick(int slot);             // Mem1Click, Mem2Click, Memory3Click, Memory4Click
+    void StoreClick(int slot);              // StoreClick, Store2Click, Store3Click, Store4Click
+    void RenameClick(int slot);             // RenameClick, Rename1Click, Rename2Click, Rename3Click
+    void MemEditExit(int slot);             // Mem1EditExit .. Mem4EditExit
+    void MemEditKeyDown(int slot, int key); // Mem1EditKeyDown .. Mem4EditKeyDown; 13 is Enter
+    void SaveSweepSettingsAs1Click();
+    void LoadSweepSettings1Click();
+    // Throw the file's error; the menu commands show it.
+    void LoadSettings(const QString& filename);
+    void SaveSettings(const QString& filename);
+    void ReadStoredSettings();
+    // False when the settings could not be written.
+    bool WriteStoredSettings();
+    PresetBank& presets() { return *m_presets; }
+
     // Plays a tone script and returns when it has ended (needs the script dialog).
     void Runscript(const QString& filename);
     // Starts the script editor found in `folder`, without arguments and without waiting for it.
@@ -69,6 +89,8 @@ public:
     TfrmGeneratorUi& ui() { return m_ui; }
 
     QFileDialog* OpenDialog2 = nullptr; // the tone script to run; made by its first use
+    QFileDialog* SaveDialog2 = nullptr; // tone settings files; both made by their first use
+    QFileDialog* OpenDialog1 = nullptr;
 
     // The height rule of creation: the client area ends 20 px below GroupBox4.
     void fitClientHeight();
@@ -102,11 +124,20 @@ private:
     void bindLeaveEvents();
     bool menuHelpKey(QMenu* menu, QEvent* event);
     void makeOpenDialog2(); // TfrmGeneratorScript.cpp
+    // TfrmGeneratorPresets.cpp
+    void bindPresets();
+    bool nameBoxEvent(QObject* watched, QEvent* event);
+    void loadCommandLineSettings();
+    void makeToneSettingsDialogs();
+    void toneSettingsCommand(bool save);
 
     TfrmGeneratorUi m_ui;
     WindowToneFields m_toneFields;
     WindowOutputPanel m_outputPanel;
     std::unique_ptr<GeneratorCore> m_core;
+    std::unique_ptr<WindowSettingsView> m_settingsView;
+    std::unique_ptr<PresetBank> m_presets;
+    SettingsStore m_settingsStore;
     std::vector<PlaybackDevice> m_devices;
     QString m_commandLineArgument;
     TAboutBox* m_aboutBox = nullptr;

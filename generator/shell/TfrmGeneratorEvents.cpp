@@ -103,6 +103,8 @@ void TfrmGenerator::bindLeaveEvents() {
 }
 
 bool TfrmGenerator::eventFilter(QObject* watched, QEvent* e) {
+    if (nameBoxEvent(watched, e))
+        return true;
     if (e->type() == QEvent::FocusOut) {
         // "Left" means focus moved to another control of this window; switching windows or opening
         // a pop-up is not leaving the field.

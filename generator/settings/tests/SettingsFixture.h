@@ -97,18 +97,33 @@ public:
 // the lists beside them.
 class ControlsTest : public ::testing::Test {
 protected:
-    ControlsTest() : logic(state, fields), lists(fields), bank(fields, lists, bar) {
+    ControlsTest() : context(errors), logic(state, fields, context), lists(fields), bank(fields, lists, bar) {
         fields.bind(&logic);
-        logic.hooks().showError = [this](const std::string& message) { errors.push_back(message); };
     }
 
+    // No output and no slider here; errors are recorded.
+    class Context : public ToneContext {
+    public:
+        explicit Context(std::vector<std::string>& errors) : m_errors(errors) {}
+        void setWaveDevice(int) override {}
+        bool outputActive() const override { return false; }
+        void stopsignal() override {}
+        bool freqSliderChecked() const override { return false; }
+        void setSliderPosition(int) override {}
+        void showError(const std::string& message) override { m_errors.push_back(message); }
+
+    private:
+        std::vector<std::string>& m_errors;
+    };
+
+    std::vector<std::string> errors;
     EngineState state;
     MemoryToneFields fields;
+    Context context;
     ToneLogic logic;
     MemorySettingsView lists;
     MemoryPresetView bar;
     PresetBank bank;
-    std::vector<std::string> errors;
 };
 
 // Files of a test's own in a folder that is removed afterwards.

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -80,6 +81,27 @@ inline bool waitFor(const std::function<bool()>& done, int milliseconds = 3000) 
     return true;
 }
 
+// A configuration folder of the test's own for as long as it lives: the main window reads its
+// stored settings when it is created and writes them when it closes, never the user's.
+class ConfigHome {
+public:
+    ConfigHome() : m_saved(qgetenv("XDG_CONFIG_HOME")) {
+        EXPECT_TRUE(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+    }
+    ~ConfigHome() {
+        if (m_saved.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_saved);
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QByteArray m_saved;
+    QTemporaryDir m_dir;
+};
+
 // A main window on an offline sink, with a fixed device list and help pages captured, not opened.
 class WindowTest : public ::testing::Test {
 protected:
@@ -95,7 +117,8 @@ protected:
     }
 
     // Each device is listed by its description and opened as "test:" and its description.
-    std::unique_ptr<TfrmGenerator> makeWindow(const std::vector<std::string>& devices) {
+    std::unique_ptr<TfrmGenerator> makeWindow(const std::vector<std::string>& devices,
+                                              QString argument = {}) {
         auto backend = std::make_unique<OfflineSink>([this](const std::uint8_t* data, int size) {
             if (onPlayed)
                 onPlayed(data, size);
@@ -105,6 +128,7 @@ protected:
         setup.backend = std::move(backend);
         for (const std::string& description : devices)
             setup.devices.push_back({"test:" + description, description});
+        setup.commandLineArgument = std::move(argument);
         return std::make_unique<TfrmGenerator>(std::move(setup));
     }
 
@@ -120,6 +144,7 @@ protected:
         return found;
     }
 
+    ConfigHome configHome;
     ModalWatcher watcher;
     OfflineSink* sink = nullptr;
     // Called for every buffer the sink plays, while it plays.
