@@ -134,6 +134,7 @@ protected:
         return path;
     }
 
+    ConfigHome configHome;
     ModalWatcher watcher;
     QTemporaryDir folder;
     QStringList scripts;
