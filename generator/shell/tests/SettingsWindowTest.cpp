@@ -6,6 +6,7 @@
 #include "SessionEnd.h"
 #include "WaveFormList.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,6 +58,9 @@ protected:
                 }
                 // Typed into the name field, as a user does; accepted once this handler has
                 // returned, since the dialog may ask its own question first.
+                // The dialog is reused: what an earlier answer selected in its list must not win.
+                for (auto* view : dialog->findChildren<QAbstractItemView*>())
+                    view->clearSelection();
                 if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                     name->setText(path);
                 else
