@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-base-dev-tools
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libasound2-dev libasound2-plugins alsa-utils
     pulseaudio pulseaudio-utils
     xvfb xauth dbus

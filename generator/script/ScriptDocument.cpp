@@ -78,10 +78,10 @@ std::vector<std::string> splitEditorFields(std::string_view line) {
     return fields;
 }
 
-EditorReadResult readEditorScript(std::istream& in) {
-    EditorReadResult result;
+void readEditorScript(std::istream& in, EditorScriptSink& sink) {
     ScriptLineReader reader(in);
     int lineNumber = 0;
+    std::size_t linesRead = 0;
     for (;;) {
         const std::vector<std::string> fields = splitEditorFields(reader.readLine());
         ++lineNumber;
@@ -98,8 +98,8 @@ EditorReadResult readEditorScript(std::istream& in) {
             try {
                 pulseRate = StrToIntStrict(pulses);
             } catch (const ConversionError& e) {
-                result.conversionError = e.what();
-                break;
+                sink.conversionError(e.what());
+                return;
             }
             line.command = sweep ? ScriptCommand::Sweep : ScriptCommand::Tone;
             line.initFreq = field(2);
@@ -124,17 +124,35 @@ EditorReadResult readEditorScript(std::istream& in) {
         } else if (keyword == "rem") {
             continue;
         } else {
-            result.messages.push_back(
-                {lineNumber, result.lines.size(), "Invalid command in line " + std::to_string(lineNumber)});
+            if (!sink.message({lineNumber, linesRead, "Invalid command in line " + std::to_string(lineNumber)}))
+                return;
             if (keyword.empty())
-                break;
+                return;
             continue;
         }
-        result.lines.push_back(line);
+        ++linesRead;
+        if (!sink.line(line))
+            return;
         if (line.command == ScriptCommand::End || line.command == ScriptCommand::Repeat)
-            break;
+            return;
     }
-    return result;
+}
+
+EditorReadResult readEditorScript(std::istream& in) {
+    struct Collector : EditorScriptSink {
+        EditorReadResult result;
+        bool line(const ReadScriptLine& line) override {
+            result.lines.push_back(line);
+            return true;
+        }
+        bool message(const ScriptReadMessage& message) override {
+            result.messages.push_back(message);
+            return true;
+        }
+        void conversionError(const std::string& text) override { result.conversionError = text; }
+    } collector;
+    readEditorScript(in, collector);
+    return std::move(collector.result);
 }
 
 EditorReadResult readEditorScript(std::string_view bytes) {

@@ -71,8 +71,21 @@ inline constexpr int kEditorFieldLimit = 25;
 // Splits an untrimmed line at every blank into at most kEditorFieldLimit fields.
 std::vector<std::string> splitEditorFields(std::string_view line);
 
+// Receives what the editor's reader finds, in file order, while it reads: the editor shows each
+// message as it comes and may stop early, so a long file is never held in memory as a whole.
+class EditorScriptSink {
+public:
+    virtual ~EditorScriptSink() = default;
+    // Return false to stop reading.
+    virtual bool line(const ReadScriptLine& line) = 0;
+    virtual bool message(const ScriptReadMessage& message) = 0;
+    // Reading stops at the line with the bad pulse rate.
+    virtual void conversionError(const std::string& text) = 0;
+};
+
 // The editor's reader: keywords in any case, unknown keywords reported and skipped, reading stops
 // after "end" or "repeat" and at an empty keyword (also the end of the file), which is reported.
+void readEditorScript(std::istream& in, EditorScriptSink& sink);
 EditorReadResult readEditorScript(std::istream& in);
 EditorReadResult readEditorScript(std::string_view bytes);
 

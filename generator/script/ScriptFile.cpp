@@ -48,10 +48,14 @@ std::string readScriptFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw ScriptFileError(fileError("Cannot open file", path, errno));
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw ScriptFileError(fileError("Cannot read file", path, errno ? errno : EIO));
-    return bytes;
+    // The file buffer throws on a failed read (a device or /proc file that opens but cannot be read).
+    try {
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!in.bad())
+            return bytes;
+    } catch (const std::ios_base::failure&) {
+    }
+    throw ScriptFileError(fileError("Cannot read file", path, errno ? errno : EIO));
 }
 
 void writeScriptFile(const std::string& path, std::string_view bytes) {

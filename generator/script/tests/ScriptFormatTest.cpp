@@ -416,6 +416,13 @@ TEST_F(ScriptFileTest, ErrorsNameTheFile) {
     } catch (const ScriptFileError& e) {
         EXPECT_NE(std::string(e.what()).find("none.tns"), std::string::npos);
     }
+    // Opens, but every read fails.
+    try {
+        readScriptFile("/proc/self/mem");
+        ADD_FAILURE() << "no error for an unreadable file";
+    } catch (const ScriptFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot read file \"/proc/self/mem\""), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(ScriptFileTest, WritingThroughALinkReplacesItsTarget) {

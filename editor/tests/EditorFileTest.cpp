@@ -1,0 +1,255 @@
+// The editor's files through its dialogs and command line, its messages, and ending with changes.
+#include "EditorTestSupport.h"
+#include "TabControl.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+namespace tovin::editor::testing {
+namespace {
+
+const std::string TwoTones = "rem Tovin Generator Script for Version 1.42 and 2\r\n"
+                             "tone 440 5 0 0 80 \r\n"
+                             "tone 528 2 3 25 70 \r\n"
+                             "end\r\n";
+
+class EditorFiles : public EditorWindowTest {
+protected:
+    // The file dialog named `name` is answered with `file` (empty: cancelled).
+    void answerFileDialog(const char* name, QString file) {
+        watcher.setHandler([this, name, file](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog || dialog->objectName() != QString::fromLatin1(name))
+                return false;
+            ++dialogsShown;
+            nameFilters = dialog->nameFilters();
+            if (file.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(file);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+            return true;
+        });
+    }
+
+    // Message boxes are answered with `button` and their texts and frames recorded.
+    void answerMessageBoxes(QMessageBox::StandardButton button) {
+        watcher.setHandler([this, button](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return false;
+            boxes.push_back(box->text().toStdString());
+            boxTitles.push_back(box->windowTitle());
+            boxFlags.push_back(box->windowFlags());
+            box->button(button)->click();
+            return true;
+        });
+    }
+
+    QStringList tabTexts() {
+        QStringList t;
+        QTabBar* bar = window->TabControl1->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            t << bar->tabText(i);
+        return t;
+    }
+
+    int dialogsShown = 0;
+    QStringList nameFilters;
+    std::vector<std::string> boxes;
+    QStringList boxTitles;
+    std::vector<Qt::WindowFlags> boxFlags;
+};
+
+TEST_F(EditorFiles, OpenAndAppendThroughTheDialog) {
+    const std::string file = writeFile(QStringLiteral("two.tns"), TwoTones);
+    answerFileDialog("OpenDialog1", QString::fromStdString(file));
+    window->OpenScript1->trigger();
+    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_EQ(nameFilters, QStringList{QStringLiteral("Tovin Generator Skripte (*.tns)")});
+    EXPECT_EQ(tabTexts(), (QStringList{"Zeile 1", "Zeile 2", "Zeile 3"}));
+    EXPECT_EQ(window->DeleteLine1->actions().size(), 3);
+    EXPECT_EQ(window->TabControl1->tabBar()->currentIndex(), 0);
+    EXPECT_EQ(window->fInit->text(), QStringLiteral("440"));
+    EXPECT_EQ(window->Command->currentIndex(), 0);
+    EXPECT_TRUE(window->FreqBox->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->document().modified());
+
+    window->AppendScript1->trigger();
+    EXPECT_EQ(tabTexts().size(), 6);
+    EXPECT_EQ(window->document().element(5).InitFreq, "528");
+    EXPECT_TRUE(window->document().modified()); // the joined script is in no file
+
+    answerFileDialog("OpenDialog1", {});
+    window->OpenScript1->trigger(); // cancelled: nothing changes
+    EXPECT_EQ(tabTexts().size(), 6);
+}
+
+TEST_F(EditorFiles, HeaderlessAndBlankFirstLineFiles) {
+    answerMessageBoxes(QMessageBox::Ok);
+    window->LoadScript(QString::fromStdString(writeFile(QStringLiteral("bare.tns"), "delay 2\npause\nend")));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(tabTexts(), (QStringList{"Zeile  1", "Zeile 2", "Zeile 3", "Zeile 4"}));
+
+    const std::string blankFirst = writeFile(QStringLiteral("blank.tns"), " rem\r\ntone 440 1 0 0 80\r\nend\r\n");
+    answerFileDialog("OpenDialog1", QString::fromStdString(blankFirst));
+    window->OpenScript1->trigger();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Invalid command in line 1"});
+    EXPECT_EQ(boxTitles, QStringList{QStringLiteral("Tovin Script Editor")});
+    EXPECT_FALSE(boxFlags[0] & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(boxFlags[0] & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(window->TabControl1->tabBar()->count(), 0);
+    EXPECT_FALSE(window->grpCommand->isVisibleTo(window.get()));
+}
+
+TEST_F(EditorFiles, MessagesAndConversionErrorWhileReading) {
+    answerMessageBoxes(QMessageBox::Ok);
+    const std::string file =
+        writeFile(QStringLiteral("bad.tns"), "pause\r\nTone 1 2 0 0 3\r\nwhat\r\nsweep 1 2 3 1.5 0 0 0\r\nend\r\n");
+    window->LoadScript(QString::fromStdString(file));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Invalid command in line 3", "'1.5' is not a valid integer value"}));
+    EXPECT_EQ(tabTexts(), (QStringList{"Zeile  1", "Zeile 2", "Zeile 3"}));
+    EXPECT_EQ(window->document().element(3).Command, 0);
+}
+
+TEST_F(EditorFiles, SaveAddsTheExtensionUnlessItIsExactlyTns) {
+    window->Command->setCurrentIndex(0);
+    window->fInit->setText(QStringLiteral("440"));
+    window->Duration->setText(QStringLiteral("5"));
+    window->Amplitude->setText(QStringLiteral("80"));
+    const std::string expected = "rem Tovin Generator Script for Version 1.42 and 2\r\n"
+                                 "tone 440 5 0 0 80 \r\n"
+                                 "end\r\n";
+    for (const auto& [chosen, written] : std::vector<std::pair<QString, QString>>{
+             {"Test", "Test.tns"}, {"Test.TNS", "Test.TNS.tns"}, {"Other.tns", "Other.tns"}}) {
+        answerFileDialog("SaveDialog1", path(chosen));
+        EXPECT_TRUE(window->document().modified());
+        EXPECT_TRUE(window->SaveScript1Click());
+        EXPECT_EQ(readFile(written), expected) << written.toStdString();
+        EXPECT_FALSE(window->document().modified());
+        window->Amplitude->setText(QStringLiteral("81"));
+        window->Amplitude->setText(QStringLiteral("80"));
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Test.TNS"))));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(EditorFiles, FilesThatCannotBeWrittenOrReadLeaveTheScript) {
+    window->Command->setCurrentIndex(1);
+    window->AddLine1->trigger();
+    const std::string before = window->document().saveBytes();
+
+    // Saving over a folder of the name; opening a file that opens but cannot be read.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("x.tns")));
+    watcher.setHandler([this](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog->selectFile(dialog->acceptMode() == QFileDialog::AcceptSave
+                                   ? path(QStringLiteral("x"))
+                                   : QStringLiteral("/proc/self/mem"));
+            QMetaObject::invokeMethod(dialog, "accept");
+            return true;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes.push_back(box->text().toStdString());
+            box->button(QMessageBox::Ok)->click();
+            return true;
+        }
+        return false;
+    });
+    EXPECT_FALSE(window->SaveScript1Click());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Cannot create file", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("x.tns"), std::string::npos) << boxes[0];
+    EXPECT_EQ(window->document().saveBytes(), before);
+    EXPECT_TRUE(window->document().modified());
+
+    // A file that opens but cannot be read: nothing is removed before it is read.
+    window->OpenScript1->trigger();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].rfind("Cannot read file", 0), 0u) << boxes[1];
+    EXPECT_EQ(window->document().saveBytes(), before);
+    EXPECT_EQ(tabTexts().size(), 2);
+}
+
+TEST_F(EditorFiles, CommandLineJoinsItsArgumentsWithBlanks) {
+    EXPECT_EQ(TMainForm::commandLineFileName({}), QString());
+    EXPECT_EQ(TMainForm::commandLineFileName({"a b.tns"}), QStringLiteral("a b.tns"));
+    EXPECT_EQ(TMainForm::commandLineFileName({"/x/my", "long", "name.tns"}), QStringLiteral("/x/my long name.tns"));
+
+    window->loadCommandLineScript({path(QStringLiteral("not there.tns"))});
+    EXPECT_EQ(tabTexts(), QStringList{QStringLiteral("Zeile  1")});
+
+    writeFile(QStringLiteral("my long name.tns"), TwoTones);
+    const QStringList split = path(QStringLiteral("my long name.tns")).split(QLatin1Char(' '));
+    ASSERT_EQ(split.size(), 3);
+    window->loadCommandLineScript(split);
+    EXPECT_EQ(tabTexts(), (QStringList{"Zeile 1", "Zeile 2", "Zeile 3"}));
+    EXPECT_EQ(window->fInit->text(), QStringLiteral("440"));
+    EXPECT_FALSE(window->document().modified());
+}
+
+// Ending the editor asks first when the script changed since it was last loaded, saved or begun.
+TEST_F(EditorFiles, EndingWithChangesAsksFirst) {
+    struct Case {
+        const char* name;
+        bool change;
+        QMessageBox::StandardButton answer;
+        bool saveDialogAccepted;
+        bool closed;
+        bool saved;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", false, QMessageBox::Cancel, false, true, false},
+        {"cancel", true, QMessageBox::Cancel, false, false, false},
+        {"discard", true, QMessageBox::Discard, false, true, false},
+        {"save", true, QMessageBox::Save, true, true, true},
+        {"save cancelled", true, QMessageBox::Save, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = std::make_unique<TMainForm>();
+        showAndActivate();
+        QFile::remove(path(QStringLiteral("ended.tns")));
+        if (c.change)
+            window->fInit->setText(QStringLiteral("123"));
+        boxes.clear();
+        watcher.setHandler([this, &c](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                if (c.saveDialogAccepted) {
+                    dialog->selectFile(path(QStringLiteral("ended")));
+                    QMetaObject::invokeMethod(dialog, "accept");
+                } else {
+                    dialog->reject();
+                }
+                return true;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes.push_back(box->text().toStdString());
+                box->button(c.answer)->click();
+                return true;
+            }
+            return false;
+        });
+        // Ctrl+X ends the editor, from a text field too.
+        window->fInit->setFocus();
+        QTest::keyClick(window->fInit, Qt::Key_X, Qt::ControlModifier);
+        waitFor([this] { return !window->isVisible(); }, 200);
+        EXPECT_EQ(!window->isVisible(), c.closed);
+        EXPECT_EQ(boxes.size(), c.change ? 1u : 0u);
+        if (c.change)
+            EXPECT_EQ(boxes[0], "Das Skript wurde geändert.\nSollen die Änderungen gespeichert werden?");
+        EXPECT_EQ(QFile::exists(path(QStringLiteral("ended.tns"))), c.saved);
+        EXPECT_EQ(window->fInit->text(), c.change ? QStringLiteral("123") : QStringLiteral("100"));
+        watcher.setHandler({});
+    }
+}
+
+} // namespace
+} // namespace tovin::editor::testing
