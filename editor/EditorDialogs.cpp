@@ -31,9 +31,10 @@ void showErrorBox(QWidget* parent, const QString& text) {
 }
 
 UnsavedChoice askAboutUnsavedChanges(QWidget* parent) {
-    const int answer = runBox(parent, QMessageBox::Question,
-                              QStringLiteral("Das Skript wurde geändert.\nSollen die Änderungen gespeichert werden?"),
-                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    const int answer =
+        runBox(parent, QMessageBox::Question,
+               QStringLiteral("Das Skript wurde geändert.\nSollen die Änderungen gespeichert werden?"),
+               QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Save)
         return UnsavedChoice::Save;
     if (answer == QMessageBox::Discard)

@@ -59,8 +59,9 @@ TMainForm::~TMainForm() = default;
 void TMainForm::FormCreate() {
     // 1. German captions.
     grpCommand->setTitle(QStringLiteral("Befehl"));
-    Command->addItems({QStringLiteral("Konstanter Ton"), QStringLiteral("Sweep"), QStringLiteral("Verzögerung"),
-                       QStringLiteral("Pause"), QStringLiteral("Wiederholen"), QStringLiteral("Ende")});
+    Command->addItems({QStringLiteral("Konstanter Ton"), QStringLiteral("Sweep"),
+                       QStringLiteral("Verzögerung"), QStringLiteral("Pause"), QStringLiteral("Wiederholen"),
+                       QStringLiteral("Ende")});
     FreqBox->setTitle(QStringLiteral("Konstant"));
     lblInitial->setText(QStringLiteral("Startfrequenz"));
     lblInitialHz->setText(QStringLiteral("Hz"));
@@ -78,9 +79,9 @@ void TMainForm::FormCreate() {
     AmplitudeBox->setTitle(QStringLiteral("Pegel"));
     for (QLabel* l : findChildren<QLabel*>())
         l->adjustSize();
-    // Check boxes keep their design size unless the text needs more.
+    // Check boxes keep their design width unless the text needs more.
     for (QCheckBox* c : {Logarithmic, PulsedOn})
-        c->resize(std::max(c->width(), c->sizeHint().width()), std::max(c->height(), c->sizeHint().height()));
+        c->resize(std::max(c->width(), c->sizeHint().width()), c->height());
     File1->setTitle(QStringLiteral("&Datei"));
     NewScript1->setText(QStringLiteral("&Neues Skript"));
     OpenScript1->setText(QStringLiteral("Skript &öffnen"));
@@ -413,7 +414,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         // untouched too.
         auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
-        for (QAction* a : {NewScript1, OpenScript1, AppendScript1, SaveScript1, Exit1, Copy1, Paste1, AddLine1}) {
+        for (QAction* a :
+             {NewScript1, OpenScript1, AppendScript1, SaveScript1, Exit1, Copy1, Paste1, AddLine1}) {
             if (a->shortcut() == pressed) {
                 event->ignore();
                 return true;

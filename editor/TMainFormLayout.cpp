@@ -3,6 +3,7 @@
 #include "TabControl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -82,16 +83,19 @@ void TMainForm::createControls() {
     Command = named(new QComboBox(grpCommand), "Command");
     Command->setGeometry(10, 17, 175, 24);
 
-    FreqBox = group(page, "FreqBox", {8, 84, 167, 83});
+    // "Startfrequenz" and "Endfrequenz" in the desktop font at 12 pixels are wider than the design's;
+    // the final-frequency label moves 3 pixels right and the group grows by 4 so both show whole.
+    FreqBox = group(page, "FreqBox", {8, 84, 171, 83});
     lblInitial = label(FreqBox, "lblInitial", {8, 16});
     fInit = edit(FreqBox, "fInit", {8, 32, 57, 24}, "100", "Set the Sweep Start Frequency here");
     lblInitialHz = label(FreqBox, "lblInitialHz", {68, 36});
-    lblFinal = label(FreqBox, "lblFinal", {88, 16});
+    lblFinal = label(FreqBox, "lblFinal", {91, 16});
     fFinal = edit(FreqBox, "fFinal", {87, 32, 54, 24}, "1000");
     Label14 = label(FreqBox, "Label14", {145, 36});
     for (QLabel* l : {lblInitial, lblInitialHz, lblFinal, Label14})
         frequencyFont(l);
-    Logarithmic = check(FreqBox, "Logarithmic", {9, 54, 92, 14});
+    // Two pixels lower than designed, clear of the edits' lower border.
+    Logarithmic = check(FreqBox, "Logarithmic", {9, 56, 92, 14});
 
     PeriodBox = group(page, "PeriodBox", {180, 84, 76, 84});
     Duration = edit(PeriodBox, "Duration", {14, 27, 36, 24}, "3", "Sweep Duration");
@@ -121,11 +125,14 @@ void TMainForm::createControls() {
     // Position 0 is at the top, as the level 100 is.
     barAmplitude->setInvertedAppearance(true);
     barAmplitude->setInvertedControls(true);
-    Amplitude = edit(AmplitudeBox, "Amplitude", {7, 106, 28, 24}, "", "Sets the Amplitude of the generated Signal");
+    Amplitude =
+        edit(AmplitudeBox, "Amplitude", {7, 106, 28, 24}, "", "Sets the Amplitude of the generated Signal");
 }
 
 void TMainForm::createMenus() {
     MainMenu1 = named(new QMenuBar(this), "MainMenu1");
+    // The menus use the desktop's menu font, not the window's.
+    MainMenu1->setFont(QApplication::font(MainMenu1));
     setMenuBar(MainMenu1);
 
     File1 = named(new QMenu(MainMenu1), "File1");

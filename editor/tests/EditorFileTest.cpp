@@ -5,11 +5,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+
+#include <optional>
 
 namespace tovin::editor::testing {
 namespace {
@@ -21,37 +24,48 @@ const std::string TwoTones = "rem Tovin Generator Script for Version 1.42 and 2\
 
 class EditorFiles : public EditorWindowTest {
 protected:
-    // The file dialog named `name` is answered with `file` (empty: cancelled).
-    void answerFileDialog(const char* name, QString file) {
-        watcher.setHandler([this, name, file](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog || dialog->objectName() != QString::fromLatin1(name))
-                return false;
-            ++dialogsShown;
-            nameFilters = dialog->nameFilters();
-            if (file.isEmpty()) {
-                dialog->reject();
-            } else {
-                dialog->selectFile(file);
-                QMetaObject::invokeMethod(dialog, "accept");
+    // File dialogs and message boxes are answered as the test sets below; a dialog the test did not
+    // expect is left to the watcher, which fails the test.
+    void SetUp() override {
+        EditorWindowTest::SetUp();
+        watcher.setHandler([this](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                if (!fileAnswer)
+                    return false;
+                ++dialogsShown;
+                nameFilters = dialog->nameFilters();
+                const bool save = dialog->acceptMode() == QFileDialog::AcceptSave;
+                EXPECT_EQ(dialog->objectName(),
+                          save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
+                const QString& file = save ? fileAnswer->save : fileAnswer->open;
+                if (file.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    chooseFile(dialog, file);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                }
+                return true;
             }
-            return true;
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                if (boxAnswer == QMessageBox::NoButton)
+                    return false;
+                boxes.push_back(box->text().toStdString());
+                boxTitles.push_back(box->windowTitle());
+                boxFlags.push_back(box->windowFlags());
+                box->button(boxAnswer)->click();
+                return true;
+            }
+            return false;
         });
     }
 
-    // Message boxes are answered with `button` and their texts and frames recorded.
-    void answerMessageBoxes(QMessageBox::StandardButton button) {
-        watcher.setHandler([this, button](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box)
-                return false;
-            boxes.push_back(box->text().toStdString());
-            boxTitles.push_back(box->windowTitle());
-            boxFlags.push_back(box->windowFlags());
-            box->button(button)->click();
-            return true;
-        });
-    }
+    // The files the open and the save dialog choose; an empty name cancels.
+    struct FileAnswer {
+        QString open;
+        QString save;
+    };
+    void answerFileDialogs(QString open, QString save = {}) { fileAnswer = FileAnswer{open, save}; }
+    void answerMessageBoxes(QMessageBox::StandardButton button) { boxAnswer = button; }
 
     QStringList tabTexts() {
         QStringList t;
@@ -61,6 +75,8 @@ protected:
         return t;
     }
 
+    std::optional<FileAnswer> fileAnswer;
+    QMessageBox::StandardButton boxAnswer = QMessageBox::NoButton;
     int dialogsShown = 0;
     QStringList nameFilters;
     std::vector<std::string> boxes;
@@ -70,7 +86,7 @@ protected:
 
 TEST_F(EditorFiles, OpenAndAppendThroughTheDialog) {
     const std::string file = writeFile(QStringLiteral("two.tns"), TwoTones);
-    answerFileDialog("OpenDialog1", QString::fromStdString(file));
+    answerFileDialogs(QString::fromStdString(file));
     window->OpenScript1->trigger();
     EXPECT_EQ(dialogsShown, 1);
     EXPECT_EQ(nameFilters, QStringList{QStringLiteral("Tovin Generator Skripte (*.tns)")});
@@ -87,7 +103,7 @@ TEST_F(EditorFiles, OpenAndAppendThroughTheDialog) {
     EXPECT_EQ(window->document().element(5).InitFreq, "528");
     EXPECT_TRUE(window->document().modified()); // the joined script is in no file
 
-    answerFileDialog("OpenDialog1", {});
+    answerFileDialogs({});
     window->OpenScript1->trigger(); // cancelled: nothing changes
     EXPECT_EQ(tabTexts().size(), 6);
 }
@@ -98,8 +114,9 @@ TEST_F(EditorFiles, HeaderlessAndBlankFirstLineFiles) {
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(tabTexts(), (QStringList{"Zeile  1", "Zeile 2", "Zeile 3", "Zeile 4"}));
 
-    const std::string blankFirst = writeFile(QStringLiteral("blank.tns"), " rem\r\ntone 440 1 0 0 80\r\nend\r\n");
-    answerFileDialog("OpenDialog1", QString::fromStdString(blankFirst));
+    const std::string blankFirst =
+        writeFile(QStringLiteral("blank.tns"), " rem\r\ntone 440 1 0 0 80\r\nend\r\n");
+    answerFileDialogs(QString::fromStdString(blankFirst));
     window->OpenScript1->trigger();
     EXPECT_EQ(boxes, std::vector<std::string>{"Invalid command in line 1"});
     EXPECT_EQ(boxTitles, QStringList{QStringLiteral("Tovin Script Editor")});
@@ -111,10 +128,11 @@ TEST_F(EditorFiles, HeaderlessAndBlankFirstLineFiles) {
 
 TEST_F(EditorFiles, MessagesAndConversionErrorWhileReading) {
     answerMessageBoxes(QMessageBox::Ok);
-    const std::string file =
-        writeFile(QStringLiteral("bad.tns"), "pause\r\nTone 1 2 0 0 3\r\nwhat\r\nsweep 1 2 3 1.5 0 0 0\r\nend\r\n");
+    const std::string file = writeFile(QStringLiteral("bad.tns"),
+                                       "pause\r\nTone 1 2 0 0 3\r\nwhat\r\nsweep 1 2 3 1.5 0 0 0\r\nend\r\n");
     window->LoadScript(QString::fromStdString(file));
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Invalid command in line 3", "'1.5' is not a valid integer value"}));
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{"Invalid command in line 3", "'1.5' is not a valid integer value"}));
     EXPECT_EQ(tabTexts(), (QStringList{"Zeile  1", "Zeile 2", "Zeile 3"}));
     EXPECT_EQ(window->document().element(3).Command, 0);
 }
@@ -129,7 +147,7 @@ TEST_F(EditorFiles, SaveAddsTheExtensionUnlessItIsExactlyTns) {
                                  "end\r\n";
     for (const auto& [chosen, written] : std::vector<std::pair<QString, QString>>{
              {"Test", "Test.tns"}, {"Test.TNS", "Test.TNS.tns"}, {"Other.tns", "Other.tns"}}) {
-        answerFileDialog("SaveDialog1", path(chosen));
+        answerFileDialogs({}, path(chosen));
         EXPECT_TRUE(window->document().modified());
         EXPECT_TRUE(window->SaveScript1Click());
         EXPECT_EQ(readFile(written), expected) << written.toStdString();
@@ -148,21 +166,8 @@ TEST_F(EditorFiles, FilesThatCannotBeWrittenOrReadLeaveTheScript) {
 
     // Saving over a folder of the name; opening a file that opens but cannot be read.
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("x.tns")));
-    watcher.setHandler([this](QWidget* modal) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            dialog->selectFile(dialog->acceptMode() == QFileDialog::AcceptSave
-                                   ? path(QStringLiteral("x"))
-                                   : QStringLiteral("/proc/self/mem"));
-            QMetaObject::invokeMethod(dialog, "accept");
-            return true;
-        }
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes.push_back(box->text().toStdString());
-            box->button(QMessageBox::Ok)->click();
-            return true;
-        }
-        return false;
-    });
+    answerMessageBoxes(QMessageBox::Ok);
+    answerFileDialogs(QStringLiteral("/proc/self/mem"), path(QStringLiteral("x")));
     EXPECT_FALSE(window->SaveScript1Click());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("Cannot create file", 0), 0u) << boxes[0];
@@ -181,7 +186,8 @@ TEST_F(EditorFiles, FilesThatCannotBeWrittenOrReadLeaveTheScript) {
 TEST_F(EditorFiles, CommandLineJoinsItsArgumentsWithBlanks) {
     EXPECT_EQ(TMainForm::commandLineFileName({}), QString());
     EXPECT_EQ(TMainForm::commandLineFileName({"a b.tns"}), QStringLiteral("a b.tns"));
-    EXPECT_EQ(TMainForm::commandLineFileName({"/x/my", "long", "name.tns"}), QStringLiteral("/x/my long name.tns"));
+    EXPECT_EQ(TMainForm::commandLineFileName({"/x/my", "long", "name.tns"}),
+              QStringLiteral("/x/my long name.tns"));
 
     window->loadCommandLineScript({path(QStringLiteral("not there.tns"))});
     EXPECT_EQ(tabTexts(), QStringList{QStringLiteral("Zeile  1")});
@@ -220,34 +226,19 @@ TEST_F(EditorFiles, EndingWithChangesAsksFirst) {
         if (c.change)
             window->fInit->setText(QStringLiteral("123"));
         boxes.clear();
-        watcher.setHandler([this, &c](QWidget* modal) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                if (c.saveDialogAccepted) {
-                    dialog->selectFile(path(QStringLiteral("ended")));
-                    QMetaObject::invokeMethod(dialog, "accept");
-                } else {
-                    dialog->reject();
-                }
-                return true;
-            }
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                boxes.push_back(box->text().toStdString());
-                box->button(c.answer)->click();
-                return true;
-            }
-            return false;
-        });
+        answerFileDialogs({}, c.saveDialogAccepted ? path(QStringLiteral("ended")) : QString());
+        answerMessageBoxes(c.answer);
         // Ctrl+X ends the editor, from a text field too.
         window->fInit->setFocus();
         QTest::keyClick(window->fInit, Qt::Key_X, Qt::ControlModifier);
         waitFor([this] { return !window->isVisible(); }, 200);
         EXPECT_EQ(!window->isVisible(), c.closed);
         EXPECT_EQ(boxes.size(), c.change ? 1u : 0u);
-        if (c.change)
+        if (c.change) {
             EXPECT_EQ(boxes[0], "Das Skript wurde geändert.\nSollen die Änderungen gespeichert werden?");
+        }
         EXPECT_EQ(QFile::exists(path(QStringLiteral("ended.tns"))), c.saved);
         EXPECT_EQ(window->fInit->text(), c.change ? QStringLiteral("123") : QStringLiteral("100"));
-        watcher.setHandler({});
     }
 }
 

@@ -11,6 +11,10 @@
 #include <QSlider>
 #include <QTabBar>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 namespace tovin::editor::testing {
 namespace {
 
@@ -20,8 +24,8 @@ protected:
     std::string render(const QString& script, const QString& wav) {
         QProcess process;
         process.start(QStringLiteral(TOVINATOR_PROGRAM),
-                      {QStringLiteral("--render"), path(wav), QStringLiteral("--bandwidth"), QStringLiteral("11025"),
-                       script});
+                      {QStringLiteral("--render"), path(wav), QStringLiteral("--bandwidth"),
+                       QStringLiteral("11025"), script});
         EXPECT_TRUE(process.waitForFinished(120000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         return readFile(wav);
@@ -64,7 +68,7 @@ TEST_F(EditorRoundTrip, ScriptMadeInTheEditorRendersAsTheHandWrittenOne) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog)
             return false;
-        dialog->selectFile(path(QStringLiteral("made")));
+        chooseFile(dialog, path(QStringLiteral("made")));
         QMetaObject::invokeMethod(dialog, "accept");
         return true;
     });
@@ -77,8 +81,22 @@ TEST_F(EditorRoundTrip, ScriptMadeInTheEditorRendersAsTheHandWrittenOne) {
                                            "end\n");
     const std::string made = render(path(QStringLiteral("made.tns")), QStringLiteral("made.wav"));
     const std::string typed = render(path(QStringLiteral("typed.tns")), QStringLiteral("typed.wav"));
-    // Three seconds of tone and one of silence at 22050 samples per second, 16 bits, plus the header.
-    EXPECT_EQ(made.size(), 44u + 4u * 22050u * 2u);
+    // At 22050 samples per second in 4 buffers of 8192 samples, a one-second tone plays its first
+    // round whole: three tones of 4 x 8192 samples, and the delay's 22050 samples of silence after
+    // the first; 16 bits each, after the 44 bytes of the header.
+    constexpr std::size_t tone = 4 * 8192;
+    constexpr std::size_t delay = 22050;
+    ASSERT_EQ(made.size(), 44u + 2u * (3 * tone + delay));
+    const auto sample = [&made](std::size_t i) {
+        return static_cast<std::int16_t>(static_cast<std::uint8_t>(made[44 + 2 * i]) |
+                                         (static_cast<std::uint8_t>(made[45 + 2 * i]) << 8));
+    };
+    int loudest = 0;
+    for (std::size_t i = 0; i < tone; ++i)
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample(i))));
+    EXPECT_GT(loudest, 30000); // level 100
+    for (std::size_t i = tone; i < tone + delay; ++i)
+        ASSERT_EQ(sample(i), 0) << i;
     EXPECT_TRUE(made == typed) << "the WAV files differ";
 }
 

@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -71,6 +74,18 @@ private:
     std::vector<std::string> m_texts;
     std::function<bool(QWidget*)> m_handler;
 };
+
+// Chooses `file` in a file dialog that is open, as a user types it into the name field. (The
+// dialog's own selectFile leaves the field alone while it has the focus.)
+inline void chooseFile(QFileDialog* dialog, const QString& file) {
+    const QFileInfo info(file);
+    dialog->setDirectory(info.absolutePath());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name)
+        name->setText(info.fileName());
+    else
+        dialog->selectFile(file);
+}
 
 // Processes events until `done` holds or the time is up; returns whether it holds.
 inline bool waitFor(const std::function<bool()>& done, int milliseconds = 3000) {

@@ -119,10 +119,14 @@ TEST_F(EditorWindow, CommandDecidesWhichControlsShow) {
     // Delay and the commands without values leave the final-frequency controls and the label as
     // the command before them set them: each row follows the one before.
     const std::vector<Row> rows = {
-        {0, true, false, true, true, true, "Frequenz"},       {1, true, true, true, true, true, "Startfrequenz"},
-        {2, false, true, true, false, false, "Startfrequenz"}, {0, true, false, true, true, true, "Frequenz"},
-        {2, false, false, true, false, false, "Frequenz"},      {3, false, false, false, false, false, "Frequenz"},
-        {4, false, false, false, false, false, "Frequenz"},    {5, false, false, false, false, false, "Frequenz"},
+        {0, true, false, true, true, true, "Frequenz"},
+        {1, true, true, true, true, true, "Startfrequenz"},
+        {2, false, true, true, false, false, "Startfrequenz"},
+        {0, true, false, true, true, true, "Frequenz"},
+        {2, false, false, true, false, false, "Frequenz"},
+        {3, false, false, false, false, false, "Frequenz"},
+        {4, false, false, false, false, false, "Frequenz"},
+        {5, false, false, false, false, false, "Frequenz"},
     };
     for (const Row& r : rows) {
         choose(r.command);
@@ -293,7 +297,9 @@ TEST_F(EditorWindow, TextsFitTheirControls) {
     }
     for (QCheckBox* c : window->findChildren<QCheckBox*>()) {
         EXPECT_GE(c->width(), c->sizeHint().width()) << c->objectName().toStdString();
-        EXPECT_GE(c->height(), c->sizeHint().height()) << c->objectName().toStdString();
+        const int indicator = c->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, c);
+        EXPECT_GE(c->height(), std::max(indicator, c->fontMetrics().height()))
+            << c->objectName().toStdString();
     }
     for (QGroupBox* g : window->findChildren<QGroupBox*>()) {
         QStyleOptionGroupBox option;
@@ -301,35 +307,41 @@ TEST_F(EditorWindow, TextsFitTheirControls) {
         option.text = g->title();
         option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
         option.lineWidth = 1;
-        const QRect title = g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
-        EXPECT_GE(title.width(), g->fontMetrics().horizontalAdvance(g->title())) << g->objectName().toStdString();
+        const QRect title =
+            g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
+        EXPECT_GE(title.width(), g->fontMetrics().horizontalAdvance(g->title()))
+            << g->objectName().toStdString();
         EXPECT_LE(title.right(), g->width()) << g->objectName().toStdString();
     }
     auto* command = child<QComboBox>("Command");
     QStyleOptionComboBox option;
     option.initFrom(command);
-    const QRect field = command->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
-                                                         command);
+    const QRect field =
+        command->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, command);
     for (int i = 0; i < command->count(); ++i)
         EXPECT_GE(field.width(), command->fontMetrics().horizontalAdvance(command->itemText(i))) << i;
     for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
         // The design values and three-digit levels fit inside the frame.
-        EXPECT_GE(e->width() - 8, e->fontMetrics().horizontalAdvance(e->text())) << e->objectName().toStdString();
+        EXPECT_GE(e->width() - 8, e->fontMetrics().horizontalAdvance(e->text()))
+            << e->objectName().toStdString();
     }
     // Siblings on the same group do not cover each other (the pulse switch sits on the frame).
     for (QGroupBox* g : window->findChildren<QGroupBox*>()) {
         const QList<QWidget*> kids = g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (int a = 0; a < kids.size(); ++a) {
             for (int b = a + 1; b < kids.size(); ++b) {
-                if (kids[a]->isVisibleTo(g) && kids[b]->isVisibleTo(g))
+                if (kids[a]->isVisibleTo(g) && kids[b]->isVisibleTo(g)) {
                     EXPECT_FALSE(kids[a]->geometry().intersects(kids[b]->geometry()))
-                        << kids[a]->objectName().toStdString() << " / " << kids[b]->objectName().toStdString();
+                        << kids[a]->objectName().toStdString() << " / "
+                        << kids[b]->objectName().toStdString();
+                }
             }
         }
     }
     // The pulse switch leaves the group's own title readable.
     auto* pulseBox = child<QGroupBox>("PulseBox");
-    EXPECT_GT(child<QCheckBox>("PulsedOn")->x(), pulseBox->fontMetrics().horizontalAdvance(pulseBox->title()) + 8);
+    EXPECT_GT(child<QCheckBox>("PulsedOn")->x(),
+              pulseBox->fontMetrics().horizontalAdvance(pulseBox->title()) + 8);
 }
 
 } // namespace

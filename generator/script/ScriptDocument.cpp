@@ -124,7 +124,8 @@ void readEditorScript(std::istream& in, EditorScriptSink& sink) {
         } else if (keyword == "rem") {
             continue;
         } else {
-            if (!sink.message({lineNumber, linesRead, "Invalid command in line " + std::to_string(lineNumber)}))
+            if (!sink.message(
+                    {lineNumber, linesRead, "Invalid command in line " + std::to_string(lineNumber)}))
                 return;
             if (keyword.empty())
                 return;

@@ -421,7 +421,8 @@ TEST_F(ScriptFileTest, ErrorsNameTheFile) {
         readScriptFile("/proc/self/mem");
         ADD_FAILURE() << "no error for an unreadable file";
     } catch (const ScriptFileError& e) {
-        EXPECT_NE(std::string(e.what()).find("Cannot read file \"/proc/self/mem\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Cannot read file \"/proc/self/mem\""), std::string::npos)
+            << e.what();
     }
 }
 
