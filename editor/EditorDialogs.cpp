@@ -19,7 +19,7 @@ int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessag
 
 void setDialogFrame(QDialog* dialog) {
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint);
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }
 
 void showMessageBox(QWidget* parent, const QString& text) {

@@ -48,7 +48,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     createMenus();
     FormCreate();
     connectEvents();
-    // Fixed single border: the client area keeps its size below the menu bar.
+    // Fixed single border: minimise and close, no maximise; the client area keeps its size below
+    // the menu bar.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     move(271, 178);

@@ -84,12 +84,13 @@ void TMainForm::createControls() {
     Command->setGeometry(10, 17, 175, 24);
 
     // "Startfrequenz" and "Endfrequenz" in the desktop font at 12 pixels are wider than the design's;
-    // the final-frequency label moves 3 pixels right and the group grows by 4 so both show whole.
+    // the final-frequency label moves 5 pixels right and the group grows by 4 so both show whole,
+    // with a small gap between them.
     FreqBox = group(page, "FreqBox", {8, 84, 171, 83});
     lblInitial = label(FreqBox, "lblInitial", {8, 16});
     fInit = edit(FreqBox, "fInit", {8, 32, 57, 24}, "100", "Set the Sweep Start Frequency here");
     lblInitialHz = label(FreqBox, "lblInitialHz", {68, 36});
-    lblFinal = label(FreqBox, "lblFinal", {91, 16});
+    lblFinal = label(FreqBox, "lblFinal", {93, 16});
     fFinal = edit(FreqBox, "fFinal", {87, 32, 54, 24}, "1000");
     Label14 = label(FreqBox, "Label14", {145, 36});
     for (QLabel* l : {lblInitial, lblInitialHz, lblFinal, Label14})

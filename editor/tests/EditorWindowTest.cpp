@@ -64,6 +64,9 @@ TEST_F(EditorWindow, StartUpState) {
     EXPECT_EQ(window->TabControl1->size(), QSize(379, 322));
     EXPECT_EQ(window->centralWidget(), window->TabControl1);
     EXPECT_EQ(window->minimumSize(), window->maximumSize()); // fixed border
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(tabTexts(), QStringList{QStringLiteral("Zeile  1")});
     EXPECT_TRUE(deleteEntries().isEmpty());
     EXPECT_FALSE(pasteAvailable());
@@ -338,6 +341,9 @@ TEST_F(EditorWindow, TextsFitTheirControls) {
             }
         }
     }
+    // The two frequency labels keep apart, and the final one ends inside its group.
+    EXPECT_GE(child<QLabel>("lblFinal")->x() - child<QLabel>("lblInitial")->geometry().right(), 3);
+    EXPECT_LE(child<QLabel>("lblFinal")->geometry().right(), child<QGroupBox>("FreqBox")->width() - 3);
     // The pulse switch leaves the group's own title readable.
     auto* pulseBox = child<QGroupBox>("PulseBox");
     EXPECT_GT(child<QCheckBox>("PulsedOn")->x(),
