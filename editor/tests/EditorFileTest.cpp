@@ -183,6 +183,46 @@ TEST_F(EditorFiles, FilesThatCannotBeWrittenOrReadLeaveTheScript) {
     EXPECT_EQ(tabTexts().size(), 2);
 }
 
+// Files no editor wrote are read by the rules, reported through the reader's messages, and leave a
+// working window.
+TEST_F(EditorFiles, BadFilesLeaveAWorkingWindow) {
+    answerMessageBoxes(QMessageBox::Ok);
+    std::string garbage;
+    unsigned state = 99;
+    for (int i = 0; i < 4000; ++i) {
+        state = state * 1103515245u + 12345u;
+        garbage.push_back(static_cast<char>((state >> 16) & 0xFF));
+    }
+    std::string manyFields = "sweep";
+    for (int i = 0; i < 50000; ++i)
+        manyFields += " 1";
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"garbage.tns", garbage},
+        {"long.tns", "tone " + std::string(3'000'000, '4') + " 1 0 0 80\nend\n"},
+        {"fields.tns", manyFields + "\nend"},
+        {"noends.tns", std::string(2'000'000, 'q')},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        window->loadCommandLineScript({QString::fromStdString(writeFile(QString::fromLatin1(name), bytes))});
+        for (const std::string& b : boxes)
+            EXPECT_TRUE(b.rfind("Invalid command in line ", 0) == 0 ||
+                        b.find("is not a valid integer value") != std::string::npos)
+                << b.substr(0, 80);
+        EXPECT_LE(window->TabControl1->tabBar()->count(), ScriptEditorDocument::kMaxLines);
+        window->AddLine1->trigger();
+        window->Command->setCurrentIndex(0);
+        window->fInit->setText(QStringLiteral("440"));
+        EXPECT_EQ(window->document().element(window->document().lineCount()).InitFreq, "440");
+    }
+    // A field longer than an edit holds shows its beginning.
+    boxes.clear();
+    window->loadCommandLineScript({path(QStringLiteral("long.tns"))});
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(window->fInit->text(), QString(window->fInit->maxLength(), QLatin1Char('4')));
+}
+
 TEST_F(EditorFiles, CommandLineJoinsItsArgumentsWithBlanks) {
     EXPECT_EQ(TMainForm::commandLineFileName({}), QString());
     EXPECT_EQ(TMainForm::commandLineFileName({"a b.tns"}), QStringLiteral("a b.tns"));
