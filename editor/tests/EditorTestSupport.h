@@ -26,11 +26,11 @@ namespace tovin::editor::testing {
 // One application object for the whole test program, on its own configuration folder: the file
 // dialogs keep their history in Qt's settings, and nothing under the user's home may change.
 inline void ensureApplication() {
-    static QTemporaryDir* config = nullptr;
     if (qApp)
         return;
-    config = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/pandrel-test-config-XXXXXX"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config->path()));
+    // Removed when the test program ends.
+    static QTemporaryDir config(QDir::tempPath() + QStringLiteral("/pandrel-test-config-XXXXXX"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     static int argc = 1;
     static char name[] = "pandrel_test";
     static char* argv[] = {name, nullptr};
