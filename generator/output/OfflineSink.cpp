@@ -52,9 +52,10 @@ void OfflineSink::playOne(unsigned generation) {
         return;
     const std::vector<std::uint8_t> buffer = std::move(m_queued.front());
     m_queued.pop_front();
-    m_playedBytes.insert(m_playedBytes.end(), buffer.begin(), buffer.end());
     if (m_played)
         m_played(buffer.data(), static_cast<int>(buffer.size()));
+    else
+        m_playedBytes.insert(m_playedBytes.end(), buffer.begin(), buffer.end());
     if (listener())
         listener()->bufferPlayed();
 }
