@@ -35,7 +35,9 @@ private:
 };
 
 constexpr std::array<const char*, 5> kBandwidths{"5512.5", "11025", "22050", "24000", "48000"};
-constexpr std::array<int, 5> kBufferBytes{4096, 8192, 16384, 32768, 64536};
+// Small buffers (the output allows 512 and up): what a buffer holds does not depend on its size,
+// and the fuzzer tries many more inputs per second.
+constexpr std::array<int, 4> kBufferBytes{512, 1000, 2048, 4096};
 constexpr std::array<tovin::ToneText, 7> kTexts{tovin::ToneText::fEdit,     tovin::ToneText::fInit,
                                                 tovin::ToneText::fFinal,    tovin::ToneText::Duration,
                                                 tovin::ToneText::Amplitude, tovin::ToneText::Pulses,
