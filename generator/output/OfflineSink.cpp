@@ -26,6 +26,19 @@ bool OfflineSink::open(const std::string& device, const AudioFormat& format, int
     return true;
 }
 
+void OfflineSink::failDevice(std::string text) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, g = m_generation, text = std::move(text)] {
+            if (!m_open || g != m_generation)
+                return;
+            close();
+            if (listener())
+                listener()->deviceFailed(text);
+        },
+        Qt::QueuedConnection);
+}
+
 void OfflineSink::failQueueFrom(int call, std::string text) {
     m_failQueueFrom = call;
     m_failQueueText = std::move(text);

@@ -35,6 +35,9 @@ public:
 
     // The next open fails with this text (as a sound system would describe its error).
     void failNextOpen(std::string text) { m_failText = std::move(text); }
+    // The device fails while open, as an unplugged card or a sound server that went away would:
+    // the listener hears of it from the event loop, with this text.
+    void failDevice(std::string text);
     // Queuing fails with this text from the given queue call of the next playback on (0 = first).
     void failQueueFrom(int call, std::string text);
 

@@ -38,25 +38,40 @@ constexpr std::array<const char*, 5> kBandwidths{"5512.5", "11025", "22050", "24
 // Small buffers (the output allows 512 and up): what a buffer holds does not depend on its size,
 // and the fuzzer tries many more inputs per second.
 constexpr std::array<int, 4> kBufferBytes{512, 1000, 2048, 4096};
-constexpr std::array<tovin::ToneText, 7> kTexts{tovin::ToneText::fEdit,     tovin::ToneText::fInit,
-                                                tovin::ToneText::fFinal,    tovin::ToneText::Duration,
-                                                tovin::ToneText::Amplitude, tovin::ToneText::Pulses,
-                                                tovin::ToneText::DutyCycle};
+constexpr std::array<tovin::ToneText, 7> kTexts{
+    tovin::ToneText::fEdit,     tovin::ToneText::fInit,  tovin::ToneText::fFinal,   tovin::ToneText::Duration,
+    tovin::ToneText::Amplitude, tovin::ToneText::Pulses, tovin::ToneText::DutyCycle};
 constexpr std::array<tovin::ToneCheck, 4> kChecks{tovin::ToneCheck::PulsedOn, tovin::ToneCheck::chkLoop,
                                                   tovin::ToneCheck::chkPositiveOffset,
                                                   tovin::ToneCheck::Logarithmic};
+
+// The output and window around the handlers, as far as they answer back.
+class QuietContext : public tovin::ToneContext {
+public:
+    explicit QuietContext(bool active) : m_active(active) {}
+    void setWaveDevice(int) override {}
+    bool outputActive() const override { return m_active; }
+    void stopsignal() override { m_active = false; }
+    bool freqSliderChecked() const override { return true; }
+    void setSliderPosition(int) override {}
+    void showError(const std::string&) override {}
+
+private:
+    bool m_active;
+};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tovin;
     Input in(data, size);
+    const std::uint8_t settings = in.byte();
     EngineState state;
     MemoryToneFields fields;
-    ToneLogic logic(state, fields);
+    QuietContext context(settings & 0x40);
+    ToneLogic logic(state, fields, context);
     fields.bind(&logic);
 
-    const std::uint8_t settings = in.byte();
     fields.setBandwidthText(kBandwidths[settings % kBandwidths.size()]);
     const int bits = settings & 0x80 ? 8 : 16;
     const int bufferBytes = kBufferBytes[(settings >> 3) % kBufferBytes.size()];

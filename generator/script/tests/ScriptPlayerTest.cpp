@@ -284,6 +284,26 @@ TEST(ScriptPlayer, FailedStartEndsTheRunAfterItsLine) {
     }
 }
 
+TEST(ScriptPlayer, ADeviceLostDuringAToneEndsTheRunAsAFailedStartDoes) {
+    TempFolder folder;
+    HeadlessRun run;
+    bool failed = false;
+    run.onProcessMessages = [&] {
+        // Once the first tone plays, the sound server goes away.
+        if (!failed && run->SignalRunning()) {
+            failed = true;
+            run.sink().failDevice("Connection refused");
+        }
+    };
+    run->Runscript(folder.script({"tone 440 5 0 0 80 ", "tone 440 1 0 0 80 ", "end"}));
+    ASSERT_EQ(run.soundcardMessages.size(), 1u);
+    EXPECT_EQ(run.soundcardMessages[0],
+              "Soundcard Error! The system message returned by Windows was: \rConnection refused");
+    EXPECT_EQ(run->labels(), std::vector<std::string>{"Zeile 1: tone"}) << "the next line is not played";
+    EXPECT_EQ(run.sink().openCount(), 1);
+    run.expectCleanEnd(true);
+}
+
 TEST(ScriptPlayer, ScriptThatCannotBeOpenedEndsCleanly) {
     TempFolder folder;
     HeadlessRun run;
