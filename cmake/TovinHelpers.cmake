@@ -8,6 +8,11 @@ function(tovin_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set(labels ${T_LABELS})
     set(env ${T_ENV})
+    if(TOVIN_SANITIZE)
+        # Leak reports stay on; only the one known leak outside our code is suppressed.
+        list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+                        "UBSAN_OPTIONS=print_stacktrace=1")
+    endif()
     if(T_GUI)
         list(APPEND labels ui)
         list(APPEND env QT_QPA_PLATFORM=offscreen)
@@ -26,5 +31,40 @@ function(tovin_add_test name)
         set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
     else()
         set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    endif()
+endfunction()
+
+# tovin_add_fuzzer(NAME SOURCES... LIBS... SEEDS folders...)
+# One line adds a fuzz target (its sources define LLVMFuzzerTestOneInput). In a TOVIN_FUZZ build it
+# is a libFuzzer program that ctest runs for TOVIN_FUZZ_SECONDS from its seeds (label "fuzz"; any
+# finding fails the test and leaves the input in build/fuzz/NAME/). In every other build with tests
+# it replays its seeds once as a regular test: a finding copied among the seeds stays tested.
+function(tovin_add_fuzzer name)
+    cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
+    set(seeds)
+    foreach(seed ${F_SEEDS})
+        get_filename_component(seed ${seed} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        list(APPEND seeds ${seed})
+    endforeach()
+    if(TOVIN_FUZZ)
+        add_executable(${name} ${F_SOURCES})
+        target_link_libraries(${name} PRIVATE ${F_LIBS})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+        add_dependencies(tovin_fuzzers ${name})
+        set(work ${CMAKE_BINARY_DIR}/fuzz/${name})
+        file(MAKE_DIRECTORY ${work}/corpus)
+        # New inputs go to the first folder; the seeds are only read.
+        add_test(NAME ${name}
+            COMMAND ${name} -max_total_time=${TOVIN_FUZZ_SECONDS} -timeout=20 -rss_limit_mb=2048
+                    -print_final_stats=1 -artifact_prefix=${work}/ ${work}/corpus ${seeds})
+        math(EXPR limit "${TOVIN_FUZZ_SECONDS} + 300")
+        set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
+    elseif(TOVIN_BUILD_TESTS)
+        add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/FuzzReplay.cpp)
+        target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+        set_target_properties(${name}_replay PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+        add_test(NAME ${name}_replay COMMAND ${name}_replay ${seeds})
+        set_tests_properties(${name}_replay PROPERTIES LABELS fuzz-replay TIMEOUT 300)
     endif()
 endfunction()

@@ -4,9 +4,13 @@
 
 #include <QApplication>
 
+#include <exception>
+#include <iostream>
 #include <string_view>
 
-int main(int argc, char* argv[]) {
+namespace {
+
+int runGenerator(int argc, char* argv[]) {
     // Before any application object: rendering needs no display.
     if (argc > 1 && std::string_view(argv[1]) == "--render")
         return tovin::runRenderCommand(argc, argv);
@@ -16,4 +20,18 @@ int main(int argc, char* argv[]) {
     arguments.removeFirst();
     tovin::GeneratorStartup startup(arguments, {});
     return startup.run();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Whatever was not foreseen ends the program with one line, not an abort.
+    try {
+        return runGenerator(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "tovinator: unexpected error: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "tovinator: unexpected error\n";
+    }
+    return 70;
 }

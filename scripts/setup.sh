@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (Debian 12 / Ubuntu), skipping what is there.
+# Usage: scripts/setup.sh [--sanitizers]
+#   --sanitizers  also what the sanitizer suite and the fuzz targets need: clang, its runtime
+#                 libraries (libFuzzer, ASan, UBSan) and llvm-symbolizer for readable reports.
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +14,9 @@ PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-dejavu-core
 )
+if [ "${1:-}" = "--sanitizers" ]; then
+    PACKAGES+=(clang libclang-rt-dev llvm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

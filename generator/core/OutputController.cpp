@@ -26,13 +26,17 @@ void OutputController::OnButtonClick() {
     m_out.setFrameRate(m_state.Fs);
     m_out.setNumBuffers(StrToIntStrict(m_view.buffersText()));
     m_out.setBufferSize(StrToIntStrict(m_view.bufferSizeText()));
-    if (!m_out.Start()) {
-        m_view.showMessage(std::string("Soundcard Error! The system message returned by Windows was: ") +
-                           "\r" + m_out.ErrorMessage());
-        stopsignal();
-        m_signalRunning = false;
-        m_view.hideScriptDialog();
-    }
+    if (!m_out.Start())
+        soundcardFailed();
+}
+
+// A failed start, or a device lost while playing: the message, and a running script ends.
+void OutputController::soundcardFailed() {
+    m_view.showMessage(std::string("Soundcard Error! The system message returned by Windows was: ") + "\r" +
+                       m_out.ErrorMessage());
+    stopsignal();
+    m_signalRunning = false;
+    m_view.hideScriptDialog();
 }
 
 void OutputController::stopsignal() {
@@ -57,11 +61,15 @@ void OutputController::AudioOut1Start() {
 void OutputController::AudioOut1Stop() {
     const bool userSwitchOff = m_switchedOffByUser;
     m_switchedOffByUser = false;
-    if (m_view.flashWhenFinished() && !userSwitchOff)
+    // A lost device is no finished tone: no flash, but the sound card's message.
+    const bool deviceLost = m_out.DeviceLost();
+    if (m_view.flashWhenFinished() && !userSwitchOff && !deviceLost)
         m_view.runFlash();
     m_view.setOutputSettingsEnabled(true);
     m_view.setLedRunning(false);
     m_signalRunning = false;
+    if (deviceLost)
+        soundcardFailed();
 }
 
 bool OutputController::AudioOut1FillBuffer(std::uint8_t* buffer, int& size) {

@@ -38,6 +38,8 @@ public:
     void setSignalRunning(bool running) { m_signalRunning = running; }
 
 private:
+    void soundcardFailed();
+
     EngineState& m_state;
     ToneFields& m_fields;
     ToneLogic& m_logic;

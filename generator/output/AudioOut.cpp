@@ -39,6 +39,7 @@ struct AudioOut::Impl : AudioBackendListener {
     bool active = false;
     bool wantData = false; // cleared once queuing failed: play out what is queued, ask for no more
     bool draining = false;
+    bool deviceLost = false; // the last stop came from the device failing
     std::string error;
 
     Impl(AudioOut* owner, std::unique_ptr<AudioBackend> b) : q(owner), backend(std::move(b)) {
@@ -138,7 +139,10 @@ struct AudioOut::Impl : AudioBackendListener {
 
     // The backend has closed the device already; the owner still hears of the stop.
     void deviceFailed(const std::string& text) override {
+        if (!active)
+            return; // one failure, one stop
         error = text;
+        deviceLost = true;
         closeDevice();
     }
 };
@@ -204,6 +208,7 @@ bool AudioOut::Start() {
     if (!d->buffersFit())
         d->createBuffers();
 
+    d->deviceLost = false;
     const AudioFormat format{d->stereo ? 2 : 1, d->frameRate, d->bits};
     std::string device = kDefaultAlsaDevice;
     if (d->waveDevice >= 0) {
@@ -259,6 +264,9 @@ bool AudioOut::Active() const {
 }
 std::string AudioOut::ErrorMessage() const {
     return d->error;
+}
+bool AudioOut::DeviceLost() const {
+    return d->deviceLost;
 }
 AudioBackend& AudioOut::backend() {
     return *d->backend;

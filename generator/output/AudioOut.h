@@ -46,6 +46,9 @@ public:
     void StopAtOnce();
     bool Active() const;
     std::string ErrorMessage() const;
+    // The output stopped because the device failed while playing (unplugged, sound server gone);
+    // ErrorMessage() holds the sound system's reason. Cleared by the next Start.
+    bool DeviceLost() const;
 
     FillHandler OnFillBuffer;
     std::function<void()> OnStart;

@@ -26,6 +26,19 @@ bool OfflineSink::open(const std::string& device, const AudioFormat& format, int
     return true;
 }
 
+void OfflineSink::failDevice(std::string text) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, g = m_generation, text = std::move(text)] {
+            if (!m_open || g != m_generation)
+                return;
+            close();
+            if (listener())
+                listener()->deviceFailed(text);
+        },
+        Qt::QueuedConnection);
+}
+
 void OfflineSink::failQueueFrom(int call, std::string text) {
     m_failQueueFrom = call;
     m_failQueueText = std::move(text);
@@ -52,9 +65,10 @@ void OfflineSink::playOne(unsigned generation) {
         return;
     const std::vector<std::uint8_t> buffer = std::move(m_queued.front());
     m_queued.pop_front();
-    m_playedBytes.insert(m_playedBytes.end(), buffer.begin(), buffer.end());
     if (m_played)
         m_played(buffer.data(), static_cast<int>(buffer.size()));
+    else
+        m_playedBytes.insert(m_playedBytes.end(), buffer.begin(), buffer.end());
     if (listener())
         listener()->bufferPlayed();
 }

@@ -14,6 +14,8 @@ namespace tovin {
 
 // A backend without a sound card: each queued buffer counts as played as soon as the event loop next
 // runs, in queue order. Used by the offline renderer and by tests; it never sleeps.
+// With a `played` callback each buffer is handed over and nothing is kept, so a render of any
+// length runs in the same memory; without one, everything played is kept for playedBytes().
 class OfflineSink : public QObject, public AudioBackend {
     Q_OBJECT
 public:
@@ -26,12 +28,16 @@ public:
     void drain() override;
     void close() override;
 
-    // Everything played since construction or the last clear(), in play order.
+    // Everything played since construction or the last clear(), in play order (kept only without a
+    // callback).
     const std::vector<std::uint8_t>& playedBytes() const { return m_playedBytes; }
     void clear() { m_playedBytes.clear(); }
 
     // The next open fails with this text (as a sound system would describe its error).
     void failNextOpen(std::string text) { m_failText = std::move(text); }
+    // The device fails while open, as an unplugged card or a sound server that went away would:
+    // the listener hears of it from the event loop, with this text.
+    void failDevice(std::string text);
     // Queuing fails with this text from the given queue call of the next playback on (0 = first).
     void failQueueFrom(int call, std::string text);
 

@@ -1,14 +1,18 @@
 #include "WavWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tovin {
 
 namespace {
-constexpr long kHeaderBytes = 44;
+constexpr std::int64_t kHeaderBytes = 44;
 
 void put16(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v);
@@ -19,31 +23,74 @@ void put32(std::uint8_t* p, std::uint32_t v) {
     put16(p, v & 0xFFFFu);
     put16(p + 2, v >> 16);
 }
+
+// RIFF chunks are word aligned: an odd data chunk is followed by a pad byte.
+std::int64_t fileBytes(std::uint32_t dataBytes) {
+    return kHeaderBytes + dataBytes + dataBytes % 2;
+}
 } // namespace
 
 WavWriter::WavWriter(const std::string& path, int rate, int bits) : m_path(path), m_rate(rate), m_bits(bits) {
-    if (bits != 8 && bits != 16)
-        throw WavWriteError("Unsupported sample width for \"" + path + "\": " + std::to_string(bits) +
-                            " bits");
-    m_file = std::fopen(path.c_str(), "wb");
-    if (!m_file)
-        throw WavWriteError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-    writeHeader();
+    checkFormat();
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_fd < 0)
+        fail("Cannot create file", errno);
+    startFile();
+}
+
+WavWriter::WavWriter(int fd, const std::string& path, int rate, int bits)
+    : m_path(path), m_fd(fd), m_rate(rate), m_bits(bits) {
+    checkFormat();
+    startFile();
 }
 
 WavWriter::~WavWriter() {
-    if (m_file)
-        std::fclose(m_file);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
-void WavWriter::fail(const std::string& what) {
-    const std::string reason = std::strerror(errno);
-    throw WavWriteError(what + " \"" + m_path + "\". " + reason);
+// A writer that throws from its constructor is never destroyed: close the file here.
+void WavWriter::startFile() {
+    try {
+        writeHeader();
+    } catch (...) {
+        ::close(m_fd);
+        m_fd = -1;
+        throw;
+    }
 }
 
-void WavWriter::writeAt(long offset, const void* data, std::size_t size) {
-    if (std::fseek(m_file, offset, SEEK_SET) != 0 || std::fwrite(data, 1, size, m_file) != size)
-        fail("Cannot write to file");
+void WavWriter::checkFormat() const {
+    if (m_bits != 8 && m_bits != 16) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        throw WavWriteError("Unsupported sample width for \"" + m_path + "\": " + std::to_string(m_bits) +
+                            " bits");
+    }
+}
+
+void WavWriter::fail(const std::string& what, int error) {
+    throw WavWriteError(what + " \"" + m_path + "\". " + std::strerror(error));
+}
+
+bool WavWriter::writeAt(std::int64_t offset, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(m_fd, bytes, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes += n;
+        offset += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 void WavWriter::writeHeader() {
@@ -61,28 +108,34 @@ void WavWriter::writeHeader() {
     put16(h.data() + 34, static_cast<std::uint32_t>(m_bits));
     std::memcpy(h.data() + 36, "data", 4);
     put32(h.data() + 40, 0);
-    writeAt(0, h.data(), h.size());
-    if (std::fflush(m_file) != 0)
-        fail("Cannot write to file");
+    if (!writeAt(0, h.data(), h.size()))
+        fail("Cannot write to file", errno);
 }
 
-// RIFF chunks are word aligned: an odd data chunk is followed by a pad byte, which the next append
-// overwrites.
-void WavWriter::updateSizes() {
+// The pad byte after an odd data chunk, then both sizes.
+bool WavWriter::writeSizes(std::uint32_t dataBytes) {
     const std::uint8_t pad = 0;
-    if (m_dataBytes % 2 != 0)
-        writeAt(kHeaderBytes + static_cast<long>(m_dataBytes), &pad, 1);
+    if (dataBytes % 2 != 0 && !writeAt(kHeaderBytes + dataBytes, &pad, 1))
+        return false;
     std::array<std::uint8_t, 4> v{};
-    put32(v.data(), 36 + m_dataBytes + m_dataBytes % 2);
-    writeAt(4, v.data(), v.size());
-    put32(v.data(), m_dataBytes);
-    writeAt(40, v.data(), v.size());
-    if (std::fflush(m_file) != 0)
-        fail("Cannot write to file");
+    put32(v.data(), static_cast<std::uint32_t>(fileBytes(dataBytes) - 8));
+    if (!writeAt(4, v.data(), v.size()))
+        return false;
+    put32(v.data(), dataBytes);
+    return writeAt(40, v.data(), v.size());
+}
+
+// After a failed append the file may hold part of the new data behind what the header describes:
+// cut it back to the last whole sample the header counts. Best effort, as the disk is in trouble;
+// a device that cannot be truncated (such as /dev/null) keeps what it took.
+void WavWriter::cutBackAfterFailure() {
+    if (::ftruncate(m_fd, static_cast<off_t>(kHeaderBytes + m_dataBytes)) != 0)
+        return;
+    writeSizes(m_dataBytes);
 }
 
 void WavWriter::append(const std::uint8_t* data, int size) {
-    if (!m_file)
+    if (m_fd < 0)
         throw WavWriteError("File \"" + m_path + "\" is closed");
     if (size <= 0)
         return;
@@ -90,9 +143,13 @@ void WavWriter::append(const std::uint8_t* data, int size) {
     if (static_cast<std::uint64_t>(m_dataBytes) + static_cast<std::uint64_t>(size) + 1 + 36 >
         std::numeric_limits<std::uint32_t>::max())
         throw WavWriteError("File \"" + m_path + "\" would exceed the 4 GB limit of a WAV file");
-    writeAt(kHeaderBytes + static_cast<long>(m_dataBytes), data, static_cast<std::size_t>(size));
-    m_dataBytes += static_cast<std::uint32_t>(size);
-    updateSizes();
+    const std::uint32_t grown = m_dataBytes + static_cast<std::uint32_t>(size);
+    if (!writeAt(kHeaderBytes + m_dataBytes, data, static_cast<std::size_t>(size)) || !writeSizes(grown)) {
+        const int error = errno;
+        cutBackAfterFailure();
+        fail("Cannot write to file", error);
+    }
+    m_dataBytes = grown;
 }
 
 void WavWriter::appendSilence(std::int64_t samples) {
@@ -108,12 +165,12 @@ void WavWriter::appendSilence(std::int64_t samples) {
 }
 
 void WavWriter::close() {
-    if (!m_file)
+    if (m_fd < 0)
         return;
-    std::FILE* f = m_file;
-    m_file = nullptr;
-    if (std::fclose(f) != 0)
-        throw WavWriteError("Cannot close file \"" + m_path + "\". " + std::strerror(errno));
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        fail("Cannot close file", errno);
 }
 
 } // namespace tovin

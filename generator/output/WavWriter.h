@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -15,10 +14,16 @@ public:
 
 // Writes a mono RIFF/WAVE PCM file (8-bit unsigned or 16-bit signed little-endian). The header is
 // rewritten after every append, so the file on disk is a complete, playable WAV at all times, also
-// when the writer is interrupted. All failures throw WavWriteError.
+// when the writer is interrupted. A failed append (disk full, file-size limit) cuts the file back
+// to the samples the header describes before it throws, so the file stays valid then too. All
+// failures throw WavWriteError.
 class WavWriter {
 public:
+    // Creates or truncates `path` and writes to it.
     WavWriter(const std::string& path, int rate, int bits);
+    // Writes to the open descriptor `fd` from offset 0 and closes it on close(); `path` names the
+    // file in messages.
+    WavWriter(int fd, const std::string& path, int rate, int bits);
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
@@ -28,18 +33,22 @@ public:
     void appendSilence(std::int64_t samples);
     void close();
 
-    bool isOpen() const { return m_file != nullptr; }
+    bool isOpen() const { return m_fd >= 0; }
     std::uint32_t dataBytes() const { return m_dataBytes; }
     const std::string& path() const { return m_path; }
 
 private:
-    void writeAt(long offset, const void* data, std::size_t size);
+    void checkFormat() const;
+    void startFile();
+    // Writes all of `data` at `offset`; returns false with errno set when the system refuses.
+    bool writeAt(std::int64_t offset, const void* data, std::size_t size);
     void writeHeader();
-    void updateSizes();
-    [[noreturn]] void fail(const std::string& what);
+    bool writeSizes(std::uint32_t dataBytes);
+    void cutBackAfterFailure();
+    [[noreturn]] void fail(const std::string& what, int error);
 
     std::string m_path;
-    std::FILE* m_file = nullptr;
+    int m_fd = -1;
     int m_rate;
     int m_bits;
     std::uint32_t m_dataBytes = 0;

@@ -53,6 +53,12 @@ void HeadlessGenerator::hideScriptDialog() {
     m_mainWindowEnabled = true;
 }
 
+void HeadlessGenerator::setScriptLabel(const std::string& text) {
+    m_lastLabel = text;
+    if (m_keepLabels)
+        m_labels.push_back(text);
+}
+
 void HeadlessGenerator::showMessage(Message kind, const std::string& text) {
     m_observer.message(kind, text);
 }

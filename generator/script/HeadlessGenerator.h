@@ -57,6 +57,10 @@ public:
     GeneratorCore& core() { return *m_core; }
     bool mainWindowEnabled() const { return m_mainWindowEnabled; }
     const std::string& scriptCaption() const { return m_caption; }
+    // The progress label's latest text. Earlier ones are kept only when asked for (tests), so a
+    // script played a million times runs in the same memory as one played once.
+    const std::string& lastLabel() const { return m_lastLabel; }
+    void keepLabels(bool keep) { m_keepLabels = keep; }
     const std::vector<std::string>& labels() const { return m_labels; }
 
     // ScriptHost
@@ -70,7 +74,7 @@ public:
     void showScriptDialog(const std::string& caption) override;
     void hideScriptDialog() override;
     bool scriptDialogVisible() const override { return m_dialogVisible; }
-    void setScriptLabel(const std::string& text) override { m_labels.push_back(text); }
+    void setScriptLabel(const std::string& text) override;
     void showMessage(Message kind, const std::string& text) override;
     void processMessages() override;
     void sleepStep() override;
@@ -100,6 +104,8 @@ private:
     bool m_mainWindowEnabled = true;
     bool m_dialogVisible = false;
     std::string m_caption;
+    std::string m_lastLabel;
+    bool m_keepLabels = false;
     std::vector<std::string> m_labels;
 };
 

@@ -2,19 +2,23 @@
 
 #include "HeadlessGenerator.h"
 #include "OfflineSink.h"
+#include "OutputFile.h"
 #include "RenderOptions.h"
 #include "WavWriter.h"
 
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tovin {
 
@@ -46,16 +50,22 @@ public:
         const int bits = m_options.settings.soundQualityIndex == 0 ? 8 : 16;
         m_fs = generator.core().state.Fs;
         m_bytesPerSample = bits / 8;
+        // Written beside the target and put in its place at the end, so that an existing file
+        // is replaced only by a finished render.
+        std::unique_ptr<OutputFile> output;
         try {
-            m_wav = std::make_unique<WavWriter>(m_options.outputPath, m_fs, bits);
+            output = std::make_unique<OutputFile>(m_options.outputPath);
+            m_wav = std::make_unique<WavWriter>(output->takeDescriptor(), m_options.outputPath, m_fs, bits);
         } catch (const WavWriteError& e) {
             std::cerr << "tovinator: " << e.what() << '\n';
             return 1;
         }
         generator.Runscript(m_options.scriptPath);
         generator.stopsignal();
+        // Whatever ended the run, the file holds a valid WAV of what was played: keep it.
         try {
             m_wav->close();
+            output->commit();
         } catch (const WavWriteError& e) {
             fail(e.what());
         }
@@ -88,10 +98,7 @@ private:
     }
     bool repeatAllowed() override { return ++m_passesPlayed < m_options.passes; }
 
-    std::string lastLabel() const {
-        const auto& labels = m_generator->labels();
-        return labels.empty() ? std::string() : labels.back();
-    }
+    std::string lastLabel() const { return m_generator->lastLabel(); }
 
     void played(const std::uint8_t* data, int size) {
         if (m_failed)
@@ -136,6 +143,39 @@ private:
     bool m_failed = false;
 };
 
+// Opens the script without waiting (a FIFO would block) and checks that it is a regular file that
+// can be read; prints why not. `info` receives its identity.
+bool checkScript(const std::string& path, struct stat& info) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        std::cerr << "tovinator: Cannot open file \"" << path << "\". " << std::strerror(errno) << '\n';
+        return false;
+    }
+    const bool statted = ::fstat(fd, &info) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!statted) {
+        std::cerr << "tovinator: Cannot read file \"" << path << "\". " << std::strerror(error) << '\n';
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        std::cerr << "tovinator: Cannot read file \"" << path << "\". " << std::strerror(EISDIR) << '\n';
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        std::cerr << "tovinator: Cannot read file \"" << path << "\". It is not a regular file\n";
+        return false;
+    }
+    return true;
+}
+
+// The output names the script itself (the same name, another path to it, or a link).
+bool isSameFile(const std::string& outputPath, const struct stat& script) {
+    struct stat output {};
+    return ::stat(outputPath.c_str(), &output) == 0 && output.st_dev == script.st_dev &&
+           output.st_ino == script.st_ino;
+}
+
 } // namespace
 
 int runRenderCommand(int argc, char** argv) {
@@ -155,11 +195,17 @@ int runRenderCommand(int argc, char** argv) {
         return 2;
     }
     // An unreadable script is found before anything is written.
-    if (!std::ifstream(options->scriptPath, std::ios::binary)) {
-        std::cerr << "tovinator: Cannot open file \"" << options->scriptPath << "\". " << std::strerror(errno)
-                  << '\n';
+    struct stat script {};
+    if (!checkScript(options->scriptPath, script))
         return 1;
+    if (isSameFile(options->outputPath, script)) {
+        std::cerr << "tovinator: The output file \"" << options->outputPath
+                  << "\" is the script itself; nothing was written\n";
+        return 2;
     }
+    // Past a file-size limit a write fails with EFBIG and is reported like any other write error,
+    // instead of the signal ending the process without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     std::unique_ptr<QCoreApplication> ownApp;
     if (!QCoreApplication::instance())

@@ -8,9 +8,12 @@ namespace tovin {
 // the output would play, with the silence of the delay lines, to OUT.wav. Needs no display and no
 // sound card, never sleeps, and reads or writes no stored settings.
 // `argv[1]` is "--render". Creates a QCoreApplication when none exists.
+// The WAV goes to a temporary file beside OUT.wav that replaces it when the render ends, so an
+// existing file is never damaged by a render that could not start.
 // Exit status: 0 when the script ended normally, 1 when it ended with an error (invalid line,
-// sound card error, unreadable delay, unreadable script, WAV write failure; the WAV written so
-// far is complete and valid), 2 for a bad command line (nothing is written).
+// sound card error, unreadable delay, WAV write failure; the WAV written so far is complete and
+// valid) or the script cannot be read or is not a regular file (nothing is written), 2 for a bad
+// command line or an output that is the script itself (nothing is written).
 int runRenderCommand(int argc, char** argv);
 
 } // namespace tovin

@@ -83,7 +83,11 @@ void readEditorScript(std::istream& in, EditorScriptSink& sink) {
     int lineNumber = 0;
     std::size_t linesRead = 0;
     for (;;) {
-        const std::vector<std::string> fields = splitEditorFields(reader.readLine());
+        std::string text = reader.readLine();
+        // A line beyond the reader's bound is no command: it reads as an empty keyword and stops.
+        if (reader.lineTooLong())
+            text.clear();
+        const std::vector<std::string> fields = splitEditorFields(text);
         ++lineNumber;
         const std::string keyword = lowerAsciiLetters(fields[0]);
         const auto field = [&fields](std::size_t n) { return fieldOrEmpty(fields, n); };

@@ -1,6 +1,8 @@
 #include "ScriptLines.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace tovin {
 
@@ -10,8 +12,14 @@ constexpr int kEndOfFileMark = 0x1A;
 
 std::string ScriptLineReader::readLine() {
     std::string line;
+    m_lineTooLong = false;
     while (!m_atEnd) {
+        errno = 0;
         const int c = m_in.get();
+        if (m_in.bad()) {
+            m_atEnd = true;
+            throw ScriptReadError(std::strerror(errno ? errno : EIO));
+        }
         if (c == std::char_traits<char>::eof() || c == kEndOfFileMark) {
             m_atEnd = true;
             break;
@@ -25,6 +33,11 @@ std::string ScriptLineReader::readLine() {
             }
             continue; // a lone CR is dropped from the line
         }
+        if (line.size() == kMaxLineBytes) {
+            m_lineTooLong = true;
+            m_atEnd = true;
+            break;
+        }
         line.push_back(static_cast<char>(c));
     }
     return line;
@@ -34,6 +47,7 @@ void ScriptLineReader::rewind() {
     m_in.clear();
     m_in.seekg(0);
     m_atEnd = !m_in;
+    m_lineTooLong = false;
 }
 
 std::string trimControlChars(std::string_view line) {

@@ -20,7 +20,8 @@ public:
         do {
             const std::string line = trimControlChars(m_reader.readLine());
             ++m_lineCounter;
-            m_slots.split(line);
+            // A line beyond the reader's bound is no command, whatever it begins with.
+            m_slots.split(m_reader.lineTooLong() ? std::string_view() : std::string_view(line));
             const std::string& keyword = m_slots.field(1);
             m_host.setScriptLabel(ScriptPlayer::lineLabel(m_lineCounter, keyword));
             act(keyword);
@@ -155,6 +156,9 @@ void ScriptPlayer::Runscript(const std::string& filename) {
         run.playLines();
     } catch (const ConversionError& e) {
         failWith(e.what());
+        return;
+    } catch (const ScriptReadError& e) {
+        failWith("Cannot read file \"" + filename + "\". " + e.what());
         return;
     } catch (...) {
         finish();

@@ -142,6 +142,32 @@ TEST(OutputController, FailedOpenShowsTheSystemTextAndLeavesTheSettingsDisabled)
     EXPECT_EQ(g.view.log.back(), "hideScript");
 }
 
+TEST(OutputController, ADeviceLostWhilePlayingIsReportedOnceAsAFailedStartIs) {
+    Generator g;
+    g.view.flashOption = true;
+    g.core.output.OnButtonClick(); // looping: only a stop or a failure ends it
+    ASSERT_TRUE(g.waitForStart());
+    g.sink->failDevice("Broken pipe");
+    g.sink->failDevice("Broken pipe"); // a second report of the same loss
+    ASSERT_TRUE(g.waitForStop());
+    test::drainEvents();
+    ASSERT_EQ(g.view.messages.size(), 1u);
+    EXPECT_EQ(g.view.messages[0], kErrorPrefix + "Broken pipe");
+    EXPECT_FALSE(g.view.ledRunning);
+    EXPECT_TRUE(g.view.settingsEnabled);
+    EXPECT_EQ(g.view.flashes, 0) << "a lost device is no finished tone";
+    EXPECT_EQ(g.view.scriptDialogHides, 1) << "a running script ends";
+    EXPECT_LT(g.position("red"), g.position("message"));
+
+    // The next start is a fresh one; a stop of its own shows nothing.
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStart());
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStop());
+    test::drainEvents();
+    EXPECT_EQ(g.view.messages.size(), 1u);
+}
+
 TEST(OutputController, ToneTooShortForOneBufferFailsAfterOpeningSoTheLampBlinksBack) {
     Generator g;
     g.view.flashOption = true;

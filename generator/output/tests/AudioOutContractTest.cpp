@@ -283,7 +283,6 @@ TEST(AudioOutContract, OfflineSinkHandsOverEachPlayedBufferInOrder) {
         EXPECT_EQ(played[i].size(), 512u);
         EXPECT_EQ(played[i].front(), i);
     }
-    EXPECT_EQ(sink->playedBytes().size(), 5u * 512u);
-    sink->clear();
+    // Handed over, not kept: a render of any length runs in the same memory.
     EXPECT_TRUE(sink->playedBytes().empty());
 }

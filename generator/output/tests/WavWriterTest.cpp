@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace tovin;
 
@@ -93,4 +96,33 @@ TEST(WavWriter, IoErrorsAreReported) {
     w.close();
     const std::uint8_t b[2] = {0, 0};
     EXPECT_THROW(w.append(b, 2), WavWriteError);
+}
+
+TEST(WavWriter, AFailedAppendCutsTheFileBackToWhatTheHeaderDescribes) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/limited.wav";
+    // A file-size limit of 1000 bytes for this process; the write then fails with EFBIG.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::string error;
+    {
+        WavWriter w(path, 11025, 8);
+        w.appendSilence(501); // odd: followed by a pad byte
+        const std::vector<std::uint8_t> more(600, 7);
+        try {
+            w.append(more.data(), static_cast<int>(more.size()));
+        } catch (const WavWriteError& e) {
+            error = e.what();
+        }
+    }
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(error, "Cannot write to file \"" + path + "\". File too large");
+    const auto f = readAll(path);
+    expectValid(f, 11025, 8, 501);
+    EXPECT_EQ(f.back(), 0) << "pad byte";
 }

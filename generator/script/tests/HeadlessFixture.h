@@ -67,6 +67,7 @@ public:
         m_sink = sink.get();
         generator = std::make_unique<HeadlessGenerator>(settings, std::move(sink),
                                                         static_cast<HeadlessObserver&>(*this));
+        generator->keepLabels(true);
     }
 
     OfflineSink& sink() { return *m_sink; }

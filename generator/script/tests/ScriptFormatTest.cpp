@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <streambuf>
 #include <sys/stat.h>
 
 namespace tovin {
@@ -80,6 +83,76 @@ TEST(ScriptLineReader, PastTheEndEveryLineIsEmptyAndRewindStartsAgain) {
     reader.rewind();
     EXPECT_FALSE(reader.atEnd());
     EXPECT_EQ(reader.readLine(), "rem");
+}
+
+// Serves `size` bytes of `fill`, then the end: a file that is one endless line as far as any
+// script is concerned.
+class OneLongLine : public std::streambuf {
+public:
+    OneLongLine(std::size_t size, char fill) : m_left(size), m_fill(fill) {}
+    std::size_t served() const { return m_served; }
+
+protected:
+    int_type underflow() override {
+        if (m_left == 0)
+            return traits_type::eof();
+        const std::size_t n = std::min(m_left, m_chunk.size());
+        m_chunk.fill(m_fill);
+        setg(m_chunk.data(), m_chunk.data(), m_chunk.data() + n);
+        m_left -= n;
+        m_served += n;
+        return traits_type::to_int_type(m_chunk[0]);
+    }
+
+private:
+    std::array<char, 4096> m_chunk{};
+    std::size_t m_left;
+    std::size_t m_served = 0;
+    char m_fill;
+};
+
+TEST(ScriptLineReader, ALineBeyondTheBoundIsCutAndEndsTheFile) {
+    const std::size_t bound = ScriptLineReader::kMaxLineBytes;
+    {
+        // Exactly at the bound is still a line.
+        std::istringstream in(std::string(bound, 'a') + "\r\nend");
+        ScriptLineReader reader(in);
+        EXPECT_EQ(reader.readLine().size(), bound);
+        EXPECT_FALSE(reader.lineTooLong());
+        EXPECT_EQ(reader.readLine(), "end");
+    }
+    // 64 MiB without a line end is read no further than the bound.
+    OneLongLine source(64u << 20, 'x');
+    std::istream in(&source);
+    ScriptLineReader reader(in);
+    EXPECT_EQ(reader.readLine().size(), bound);
+    EXPECT_TRUE(reader.lineTooLong());
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_LT(source.served(), bound + 8192);
+    EXPECT_EQ(reader.readLine(), "");
+    EXPECT_FALSE(reader.lineTooLong());
+}
+
+TEST(ScriptLineReader, AReadErrorIsNotTheEndOfTheFile) {
+    // A folder opens as a stream on Linux; reading it fails with EISDIR.
+    std::ifstream in(fs::temp_directory_path(), std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    ScriptLineReader reader(in);
+    try {
+        reader.readLine();
+        ADD_FAILURE() << "a read error passed as the end of the file";
+    } catch (const ScriptReadError& e) {
+        EXPECT_STREQ(e.what(), "Is a directory");
+    }
+}
+
+TEST(EditorReader, ALineBeyondTheBoundIsAnInvalidCommandAndStops) {
+    const std::string longLine = "tone 440 1 0 0 80 " + std::string(ScriptLineReader::kMaxLineBytes, 'x');
+    const EditorReadResult r = readEditorScript("pause \r\n" + longLine + "\r\nend\r\n");
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0].command, ScriptCommand::Pause);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].text, "Invalid command in line 2");
 }
 
 TEST(PlayerReader, TrimsEverythingUpToBlankAtBothEnds) {

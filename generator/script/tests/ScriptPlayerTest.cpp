@@ -1,4 +1,5 @@
 #include "HeadlessFixture.h"
+#include "ScriptLines.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,11 @@ TEST(ScriptPlayer, InvalidLinesEndTheRunWithTheirLineNumber) {
          1,
          "Ungültiger Befehl in Zeile 3"},
         {"unknown keyword", {"rem x", "beep 1"}, 0, "Ungültiger Befehl in Zeile 2"},
+        // Whatever a line beyond the reader's bound begins with, it is no command.
+        {"line beyond the bound",
+         {kHeader, "tone 440 1 0 0 80 " + std::string(ScriptLineReader::kMaxLineBytes, '5'), "end"},
+         0,
+         "Ungültiger Befehl in Zeile 2"},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -278,6 +284,26 @@ TEST(ScriptPlayer, FailedStartEndsTheRunAfterItsLine) {
     }
 }
 
+TEST(ScriptPlayer, ADeviceLostDuringAToneEndsTheRunAsAFailedStartDoes) {
+    TempFolder folder;
+    HeadlessRun run;
+    bool failed = false;
+    run.onProcessMessages = [&] {
+        // Once the first tone plays, the sound server goes away.
+        if (!failed && run->SignalRunning()) {
+            failed = true;
+            run.sink().failDevice("Connection refused");
+        }
+    };
+    run->Runscript(folder.script({"tone 440 5 0 0 80 ", "tone 440 1 0 0 80 ", "end"}));
+    ASSERT_EQ(run.soundcardMessages.size(), 1u);
+    EXPECT_EQ(run.soundcardMessages[0],
+              "Soundcard Error! The system message returned by Windows was: \rConnection refused");
+    EXPECT_EQ(run->labels(), std::vector<std::string>{"Zeile 1: tone"}) << "the next line is not played";
+    EXPECT_EQ(run.sink().openCount(), 1);
+    run.expectCleanEnd(true);
+}
+
 TEST(ScriptPlayer, ScriptThatCannotBeOpenedEndsCleanly) {
     TempFolder folder;
     HeadlessRun run;
@@ -289,6 +315,29 @@ TEST(ScriptPlayer, ScriptThatCannotBeOpenedEndsCleanly) {
     EXPECT_EQ(run.messages[0].second, "Cannot open file \"" + path + "\". No such file or directory");
     EXPECT_TRUE(run->labels().empty());
     run.expectCleanEnd(false);
+}
+
+TEST(ScriptPlayer, AFileThatCannotBeReadOrNeverEndsALineEndsCleanly) {
+    TempFolder folder;
+    const struct {
+        std::string path;
+        Message kind;
+        std::string message;
+    } cases[] = {
+        // A read error is reported as one, not taken for an empty script.
+        {folder.file(""), Message::Error, "Cannot read file \"" + folder.file("") + "\". Is a directory"},
+        // An endless line is cut at the bound, not read until the memory runs out.
+        {"/dev/zero", Message::InvalidCommand, "Ungültiger Befehl in Zeile 1"},
+    };
+    for (const auto& c : cases) {
+        HeadlessRun run;
+        run->Runscript(c.path);
+        ASSERT_EQ(run.messages.size(), 1u) << c.path;
+        EXPECT_EQ(run.messages[0].first, c.kind) << c.path;
+        EXPECT_EQ(run.messages[0].second, c.message);
+        EXPECT_EQ(run.sink().openCount(), 0) << c.path;
+        run.expectCleanEnd(true);
+    }
 }
 
 TEST(ScriptPlayer, TheFileIsReadOnceFromItsOpeningAndLinesAfterEndAreNeverRead) {

@@ -1,0 +1,225 @@
+// The renderer as a process, against what users' files and systems do to it: an output that is the
+// script, scripts that are not files, full disks, file-size limits, long renders.
+#include "ChildProcess.h"
+#include "HeadlessFixture.h"
+#include "WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tovin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ChildOptions;
+using test::ChildRun;
+using test::readWav;
+using test::runChild;
+using test::TempFolder;
+
+ChildRun render(const std::vector<std::string>& args, const ChildOptions& options = {}) {
+    std::vector<std::string> all{"--render"};
+    all.insert(all.end(), args.begin(), args.end());
+    return runChild(TOVINATOR_PROGRAM, all, options);
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+ChildOptions timeLimit(int seconds) {
+    ChildOptions options;
+    options.timeoutSeconds = seconds;
+    return options;
+}
+
+ChildOptions fileSizeLimit(rlim_t bytes) {
+    ChildOptions options;
+    options.fileSizeLimit = bytes;
+    return options;
+}
+
+const std::vector<std::string> kOneTone{"tone 440 1 0 0 100 ", "end"};
+
+TEST(RenderSafety, AnOutputThatIsTheScriptItselfIsRefused) {
+    TempFolder folder;
+    const std::string script = folder.script(kOneTone, "s.tns");
+    const std::string before = contents(script);
+    fs::create_symlink(script, folder.file("link.tns"));
+    fs::create_hard_link(script, folder.file("hard.tns"));
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.file(""));
+    const struct {
+        const char* name;
+        std::string output;
+        std::string script;
+    } cases[] = {
+        {"same name", script, script},
+        {"relative and absolute", "./s.tns", script},
+        {"through another folder",
+         folder.file("../") + fs::path(folder.file("")).parent_path().filename().string() + "/s.tns",
+         "s.tns"},
+        {"symbolic link", folder.file("link.tns"), script},
+        {"hard link", "hard.tns", script},
+    };
+    for (const auto& c : cases) {
+        const ChildRun r = render({c.output, c.script});
+        EXPECT_TRUE(r.exited) << c.name;
+        EXPECT_EQ(r.status, 2) << c.name << ": " << r.errors;
+        EXPECT_NE(r.errors.find("is the script itself"), std::string::npos) << c.name << ": " << r.errors;
+        EXPECT_EQ(contents(script), before) << c.name;
+    }
+    EXPECT_EQ(namesIn(folder.file("")), (std::set<std::string>{"s.tns", "link.tns", "hard.tns"}));
+    fs::current_path(previous);
+}
+
+TEST(RenderSafety, AScriptThatCannotBeReadLeavesAnExistingOutputAsItWas) {
+    TempFolder folder;
+    const std::string out = folder.file("out.wav");
+    fs::create_directory(folder.file("folder.tns"));
+    ASSERT_EQ(::mkfifo(folder.file("fifo.tns").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(folder.file("fed.tns").c_str(), 0600), 0);
+    // A writer on the second FIFO, with a whole script waiting in it.
+    const int writer = ::open(folder.file("fed.tns").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const std::string script = "tone 440 1 0 0 100 \r\nend\r\n";
+    ASSERT_EQ(::write(writer, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    const struct {
+        const char* script;
+        std::string error;
+    } cases[] = {
+        {"folder.tns", "Is a directory"},
+        {"fifo.tns", "not a regular file"}, // no writer: it must not wait for one
+        {"fed.tns", "not a regular file"},
+        {"missing.tns", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(out, std::ios::binary) << "the user's old file";
+        const ChildRun r = render({out, folder.file(c.script)}, timeLimit(30));
+        EXPECT_FALSE(r.timedOut) << c.script;
+        EXPECT_EQ(r.status, 1) << c.script << ": " << r.errors;
+        EXPECT_NE(r.errors.find(c.error), std::string::npos) << c.script << ": " << r.errors;
+        EXPECT_EQ(contents(out), "the user's old file") << c.script;
+    }
+    ::close(writer);
+    EXPECT_EQ(namesIn(folder.file("")),
+              (std::set<std::string>{"out.wav", "folder.tns", "fifo.tns", "fed.tns"}));
+}
+
+TEST(RenderSafety, TheOutputTakesThePlaceOfTheTargetOnlyAtTheEnd) {
+    TempFolder folder;
+    const std::string out = folder.file("out.wav");
+    const std::string script = folder.script({"delay 1", "Delay 1"});
+    // A replaced file keeps its permissions; a symbolic link stays a link to the replaced file.
+    std::ofstream(out, std::ios::binary) << "old";
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(out, folder.file("link.wav"));
+    for (const std::string& target : {out, folder.file("link.wav")}) {
+        const ChildRun r = render({target, script});
+        // The script's own error still ends with the WAV of what was played.
+        EXPECT_EQ(r.status, 1) << r.errors;
+        EXPECT_NE(r.errors.find("Ungültiger Befehl in Zeile 2"), std::string::npos) << r.errors;
+        EXPECT_EQ(readWav(out).samples(), 22050u) << target;
+        EXPECT_EQ(fs::status(out).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    EXPECT_TRUE(fs::is_symlink(folder.file("link.wav")));
+    EXPECT_EQ(namesIn(folder.file("")), (std::set<std::string>{"out.wav", "link.wav", "test.tns"}));
+
+    // A device is written directly: no file is created beside it.
+    const ChildRun r = render({"/dev/null", script});
+    EXPECT_EQ(r.status, 1) << r.errors;
+    for (const std::string& name : namesIn("/dev"))
+        EXPECT_NE(name.rfind(".null.", 0), 0u) << name;
+    // An output that cannot be created leaves nothing behind either.
+    const ChildRun missing = render({folder.file("no/such/folder.wav"), script});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.errors.find("No such file or directory"), std::string::npos) << missing.errors;
+}
+
+TEST(RenderSafety, AFailedWriteSaysWhyAndLeavesAValidWav) {
+    TempFolder folder;
+    const std::string script = folder.script({"tone 440 60 0 0 100 ", "end"});
+    const struct {
+        const char* name;
+        std::string out;
+        ChildOptions options;
+        std::string error;
+        bool fileKept;
+    } cases[] = {
+        {"file-size limit", folder.file("limited.wav"), fileSizeLimit(300001), "File too large", true},
+        {"full device", "/dev/full", {}, "No space left on device", false},
+    };
+    for (const auto& c : cases) {
+        const ChildRun r = render({c.out, script}, c.options);
+        EXPECT_TRUE(r.exited) << c.name << ": ended by signal " << r.signal;
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.errors.find(c.error), std::string::npos) << c.name << ": " << r.errors;
+        if (!c.fileKept)
+            continue;
+        // The header describes every byte of the file: nothing after the last whole sample.
+        const test::WavFile wav = readWav(c.out);
+        EXPECT_TRUE(wav.valid) << c.name;
+        EXPECT_EQ(wav.fileSize, 44 + wav.data.size()) << c.name;
+        EXPECT_GT(wav.data.size(), 200000u) << c.name;
+        EXPECT_EQ(wav.data.size() % 2, 0u) << c.name;
+    }
+    EXPECT_EQ(namesIn(folder.file("")), (std::set<std::string>{"limited.wav", "test.tns"}));
+}
+
+// Peak memory of a render to /dev/null. Under AddressSanitizer freed memory is held back for a
+// while; keep that small so the figure shows what the program holds.
+long peakRssKb(const std::vector<std::string>& args) {
+    std::string asan = "ASAN_OPTIONS=quarantine_size_mb=1:thread_local_quarantine_size_kb=64";
+    if (const char* own = std::getenv("ASAN_OPTIONS"))
+        asan += std::string(":") + own;
+    ChildOptions options;
+    options.environment = {asan};
+    options.timeoutSeconds = 600;
+    const ChildRun r = render(args, options);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    return r.peakRssKb;
+}
+
+TEST(RenderSafety, MemoryStaysFlatWhateverTheLengthOfTheRenderOrTheLinesPlayed) {
+    TempFolder folder;
+    const struct {
+        const char* name;
+        std::vector<std::string> shortRun;
+        std::vector<std::string> longRun;
+    } cases[] = {
+        // 300 s at 22050 samples/s: 13 MB of samples.
+        {"tone length",
+         {"/dev/null", folder.script({"tone 440 10 0 0 100 ", "end"}, "short.tns")},
+         {"/dev/null", folder.script({"tone 440 300 0 0 100 ", "end"}, "long.tns")}},
+        // 400 000 lines played.
+        {"lines played",
+         {"/dev/null", "--passes", "100", folder.script({"rem a comment line", "repeat "}, "rep.tns")},
+         {"/dev/null", "--passes", "200000", folder.script({"rem a comment line", "repeat "}, "rep.tns")}},
+    };
+    for (const auto& c : cases) {
+        const long shortKb = peakRssKb(c.shortRun);
+        const long longKb = peakRssKb(c.longRun);
+        EXPECT_LT(longKb - shortKb, 4 * 1024) << c.name << ": " << shortKb << " kB, then " << longKb << " kB";
+    }
+}
+
+} // namespace
+} // namespace tovin
