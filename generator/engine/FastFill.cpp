@@ -48,22 +48,26 @@ bool fillBuffer(EngineState& state, const LiveInputs& live, std::uint8_t* buffer
     Block b;
     for (int first = 0; first < slots; first += kBlockSlots) {
         const int n = std::min(kBlockSlots, slots - first);
+        // The recurrences run on a local copy, which the compiler keeps in registers: the phase
+        // then makes one trip through memory per sample (its rounding to double), not three.
+        EngineState r = s;
         for (int i = 0; i < n; ++i) {
-            bool compute = s.SampleCount < s.ToneSamples || live.loop;
+            bool compute = r.SampleCount < r.ToneSamples || live.loop;
             // At 8 bits a closed gate holds the last value and stops phase and sweep.
-            if (compute && !wide && s.PulsesPerSec != 0)
-                compute = pulseGateOpen(s);
+            if (compute && !wide && r.PulsesPerSec != 0)
+                compute = pulseGateOpen(r);
             if (compute) {
-                advancePhase(s, live.sweepPage);
-                const bool open = s.PulsesPerSec == 0 || pulseGateOpen(s);
+                advancePhase(r, live.sweepPage);
+                const bool open = r.PulsesPerSec == 0 || pulseGateOpen(r);
                 b.kind[i] = open ? Shaped : Silent;
-                b.phase[i] = open ? s.Phase : 0.0;
+                b.phase[i] = open ? r.Phase : 0.0;
             } else {
                 b.kind[i] = Hold;
                 b.phase[i] = 0.0;
             }
-            countSlot(s, live.loop);
+            countSlot(r, live.loop);
         }
+        s = r;
 
         if (wave == 0)
             fastwave::sineBlock(b.phase, n, amplitudeD, b.value, b.sure);
