@@ -3,6 +3,9 @@
 #include "SampleSynth.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 
 namespace tovin {
 
@@ -17,16 +20,112 @@ enum SlotKind : std::uint8_t { Hold, Silent, Shaped };
 
 // One block of slots between the passes. Lives on the stack: nothing is allocated.
 struct Block {
+    // Each phase step's inputs and outputs, as the double-precision prediction has them.
+    double stepPhase[kBlockSlots];
+    double stepInc[kBlockSlots];
+    double nextPhase[kBlockSlots];
+    double nextInc[kBlockSlots];
     double phase[kBlockSlots];
     double value[kBlockSlots];
     double sure[kBlockSlots];
     std::uint8_t kind[kBlockSlots];
 };
 
+// The recurrences slot by slot, in extended precision, exactly as the straightforward fill runs
+// them; notes each slot's kind and phase.
+void recurExactly(EngineState& s, const LiveInputs& live, bool wide, Block& b, int n) {
+    // A local copy, which the compiler keeps in registers.
+    EngineState r = s;
+    for (int i = 0; i < n; ++i) {
+        bool compute = r.SampleCount < r.ToneSamples || live.loop;
+        // At 8 bits a closed gate holds the last value and stops phase and sweep.
+        if (compute && !wide && r.PulsesPerSec != 0)
+            compute = pulseGateOpen(r);
+        if (compute) {
+            advancePhase(r, live.sweepPage);
+            const bool open = r.PulsesPerSec == 0 || pulseGateOpen(r);
+            b.kind[i] = open ? Shaped : Silent;
+            b.phase[i] = open ? r.Phase : 0.0;
+        } else {
+            b.kind[i] = Hold;
+            b.phase[i] = 0.0;
+        }
+        countSlot(r, live.loop);
+    }
+    s = r;
+}
+
+bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The same result as recurExactly, faster. In extended precision each phase step must round its
+// sum through memory to a double before the next step can start, a long chain. Here the chain runs
+// in double precision, which almost always rounds the same, and each step is then checked on its
+// own in extended precision, from the step's inputs: no check waits for another. When every step
+// checks out, each value is the extended one by induction from the state the block started with.
+// Returns false, leaving the state as it was, when a step differs; the caller then runs
+// recurExactly.
+bool recurPredicted(EngineState& s, const LiveInputs& live, bool wide, Block& b, int n) {
+    // Round(2 pi) to double and what it misses; the smallest double above the extended 2 pi.
+    static const double twoPiHi = static_cast<double>(kTwoPi);
+    static const double twoPiLo = static_cast<double>(kTwoPi - twoPiHi);
+    static const double wrapFrom =
+        static_cast<long double>(twoPiHi) > kTwoPi ? twoPiHi : std::nextafter(twoPiHi, 10.0);
+    const double factor = s.SweepFactor;
+    const double addend = s.SweepAddend;
+    const double restartInc = toDouble(static_cast<long double>(s.StartRatio) * kTwoPi);
+    EngineState r = s;
+    double phase = s.Phase;
+    double inc = s.PhaseInc;
+    int steps = 0;
+    for (int i = 0; i < n; ++i) {
+        bool compute = r.SampleCount < r.ToneSamples || live.loop;
+        if (compute && !wide && r.PulsesPerSec != 0)
+            compute = pulseGateOpen(r);
+        if (compute) {
+            b.stepPhase[steps] = phase;
+            b.stepInc[steps] = inc;
+            phase = phase + inc;
+            if (live.sweepPage)
+                inc = inc * factor + addend;
+            if (phase >= wrapFrom)
+                phase = (phase - twoPiHi) - twoPiLo;
+            b.nextPhase[steps] = phase;
+            b.nextInc[steps] = inc;
+            ++steps;
+            const bool open = r.PulsesPerSec == 0 || pulseGateOpen(r);
+            b.kind[i] = open ? Shaped : Silent;
+            b.phase[i] = open ? phase : 0.0;
+        } else {
+            b.kind[i] = Hold;
+            b.phase[i] = 0.0;
+        }
+        if (countSlot(r, live.loop))
+            inc = restartInc;
+    }
+    bool same = true;
+    for (int j = 0; j < steps; ++j) {
+        EngineState t;
+        t.Phase = b.stepPhase[j];
+        t.PhaseInc = b.stepInc[j];
+        t.SweepFactor = s.SweepFactor;
+        t.SweepAddend = s.SweepAddend;
+        advancePhase(t, live.sweepPage);
+        same &= sameBits(t.Phase, b.nextPhase[j]) & sameBits(t.PhaseInc, b.nextInc[j]);
+    }
+    if (!same)
+        return false;
+    r.Phase = phase;
+    r.PhaseInc = inc;
+    s = r;
+    return true;
+}
+
 } // namespace
 
 // Three passes over each block. The first runs the recurrences (phase, sweep, pulse gate, count,
-// period restart) slot by slot, exactly as the straightforward fill does, and notes each slot's
+// period restart) slot by slot, with the results of the straightforward fill, and notes each slot's
 // phase. The second computes the wave shape of every noted phase in double precision. The third
 // takes each value, or computes the straightforward one where the second could not decide it, and
 // writes the slots. The bytes and the state come out the same as from fillBufferReference.
@@ -48,26 +147,8 @@ bool fillBuffer(EngineState& state, const LiveInputs& live, std::uint8_t* buffer
     Block b;
     for (int first = 0; first < slots; first += kBlockSlots) {
         const int n = std::min(kBlockSlots, slots - first);
-        // The recurrences run on a local copy, which the compiler keeps in registers: the phase
-        // then makes one trip through memory per sample (its rounding to double), not three.
-        EngineState r = s;
-        for (int i = 0; i < n; ++i) {
-            bool compute = r.SampleCount < r.ToneSamples || live.loop;
-            // At 8 bits a closed gate holds the last value and stops phase and sweep.
-            if (compute && !wide && r.PulsesPerSec != 0)
-                compute = pulseGateOpen(r);
-            if (compute) {
-                advancePhase(r, live.sweepPage);
-                const bool open = r.PulsesPerSec == 0 || pulseGateOpen(r);
-                b.kind[i] = open ? Shaped : Silent;
-                b.phase[i] = open ? r.Phase : 0.0;
-            } else {
-                b.kind[i] = Hold;
-                b.phase[i] = 0.0;
-            }
-            countSlot(r, live.loop);
-        }
-        s = r;
+        if (!recurPredicted(s, live, wide, b, n))
+            recurExactly(s, live, wide, b, n);
 
         if (wave == 0)
             fastwave::sineBlock(b.phase, n, amplitudeD, b.value, b.sure);

@@ -30,4 +30,18 @@ void sineBlock(const double* phase, int n, double amplitude, double* value, doub
 void squareBlock(const double* phase, int n, double plus, double minus, double* value, double* sure);
 void triangleBlock(const double* phase, int n, double amplitude, double* value, double* sure);
 
+// The two builds of the block functions the three above choose from, by the processor: for any
+// x86-64, and for 256-bit vectors with fused multiply-add (only where wideVectorsAvailable()).
+bool wideVectorsAvailable();
+namespace generic {
+void sineBlock(const double* phase, int n, double amplitude, double* value, double* sure);
+void squareBlock(const double* phase, int n, double plus, double minus, double* value, double* sure);
+void triangleBlock(const double* phase, int n, double amplitude, double* value, double* sure);
+} // namespace generic
+namespace wide {
+void sineBlock(const double* phase, int n, double amplitude, double* value, double* sure);
+void squareBlock(const double* phase, int n, double plus, double minus, double* value, double* sure);
+void triangleBlock(const double* phase, int n, double amplitude, double* value, double* sure);
+} // namespace wide
+
 } // namespace tovin::fastwave

@@ -79,8 +79,8 @@ inline void writeSlot(std::uint8_t* slot, bool wide, std::int32_t value) {
 // never restarts its period (ToneSamples <= 0) counts on from 0 so its pulse pattern goes on; an
 // ended tone stays ended. A looping period restarts once the count reaches the period, also when the
 // period was shortened below the count already reached: the sweep never runs past its final
-// frequency.
-inline void countSlot(EngineState& s, bool loop) {
+// frequency. Returns whether the period restarted.
+inline bool countSlot(EngineState& s, bool loop) {
     if (s.SampleCount == std::numeric_limits<std::int32_t>::max())
         s.SampleCount = loop ? 0 : s.SampleCount;
     else
@@ -88,7 +88,9 @@ inline void countSlot(EngineState& s, bool loop) {
     if (loop && s.ToneSamples > 0 && s.SampleCount >= s.ToneSamples) {
         s.SampleCount = 0;
         s.PhaseInc = enginemath::toDouble(static_cast<long double>(s.StartRatio) * kTwoPi);
+        return true;
     }
+    return false;
 }
 
 } // namespace tovin::samplesteps

@@ -182,32 +182,47 @@ protected:
         return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
     }
 
-    // Checks the fast fill and the block functions at each phase; returns how many the block
-    // functions left to the straightforward computation.
-    static int check(const std::vector<double>& phases, int wave, float ampFactor) {
+    // Runs one build of the block functions over the phases; checks each sure value against the
+    // straightforward one and returns how many were left to it.
+    static int checkBuild(bool wide, const std::vector<double>& phases, int wave, float ampFactor) {
         const long double amplitudeL = samplesteps::amplitudeOf(EngineState{.AmpFactor = ampFactor});
         const double amplitude = static_cast<double>(amplitudeL);
+        const double plus = enginemath::roundToInt32(amplitudeL);
+        const double minus = enginemath::roundToInt32(-amplitudeL);
         std::vector<double> value(phases.size()), sure(phases.size());
         const int n = static_cast<int>(phases.size());
         if (wave == 0)
-            fastwave::sineBlock(phases.data(), n, amplitude, value.data(), sure.data());
+            (wide ? fastwave::wide::sineBlock : fastwave::generic::sineBlock)(phases.data(), n, amplitude,
+                                                                              value.data(), sure.data());
         else if (wave == 1)
-            fastwave::squareBlock(phases.data(), n, std::nearbyint(amplitude), -std::nearbyint(amplitude),
-                                  value.data(), sure.data());
+            (wide ? fastwave::wide::squareBlock
+                  : fastwave::generic::squareBlock)(phases.data(), n, plus, minus, value.data(), sure.data());
         else
-            fastwave::triangleBlock(phases.data(), n, amplitude, value.data(), sure.data());
+            (wide ? fastwave::wide::triangleBlock
+                  : fastwave::generic::triangleBlock)(phases.data(), n, amplitude, value.data(), sure.data());
         int unsure = 0;
-        for (int i = 0; i < n; ++i) {
-            const double p = phases[static_cast<std::size_t>(i)];
-            const std::int32_t expected = samplesteps::waveValue(p, amplitudeL, wave);
-            if (sure[static_cast<std::size_t>(i)] != 0.0)
-                EXPECT_EQ(static_cast<std::int32_t>(value[static_cast<std::size_t>(i)]), expected)
-                    << "wave " << wave << " phase " << std::hexfloat << p;
-            else
+        for (std::size_t i = 0; i < phases.size(); ++i) {
+            if (sure[i] == 0.0) {
                 ++unsure;
+                continue;
+            }
+            EXPECT_EQ(static_cast<std::int32_t>(value[i]),
+                      samplesteps::waveValue(phases[i], amplitudeL, wave))
+                << (wide ? "wide" : "generic") << " build, wave " << wave << ", phase " << std::hexfloat
+                << phases[i];
+        }
+        return unsure;
+    }
+
+    // Checks the fast fill and both builds of the block functions (the wide one where the processor
+    // has it) at each phase; returns how many the block functions left to the straightforward path.
+    static int check(const std::vector<double>& phases, int wave, float ampFactor) {
+        const int unsure = checkBuild(false, phases, wave, ampFactor);
+        if (fastwave::wideVectorsAvailable())
+            checkBuild(true, phases, wave, ampFactor);
+        for (double p : phases)
             EXPECT_EQ(fillOne(p, wave, ampFactor, true), fillOne(p, wave, ampFactor, false))
                 << "wave " << wave << " phase " << std::hexfloat << p;
-        }
         return unsure;
     }
 
@@ -279,6 +294,20 @@ TEST_F(BoundaryPhases, TriangleNextToFloatAndSampleBoundaries) {
         }
     }
     check(phases, 2, 1.0f);
+}
+
+TEST_F(BoundaryPhases, BothBuildsAgreeWithTheStraightforwardPathAtRandomPhases) {
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> turn(0.0, 6.3);
+    std::vector<double> phases(300000);
+    for (double& p : phases)
+        p = turn(rng);
+    for (int wave : {0, 1, 2}) {
+        EXPECT_LT(checkBuild(false, phases, wave, 1.0f), 20) << wave;
+        if (fastwave::wideVectorsAvailable()) {
+            EXPECT_LT(checkBuild(true, phases, wave, 0.7079458f), 20) << wave;
+        }
+    }
 }
 
 TEST_F(BoundaryPhases, OutsideTheDomainTheStraightforwardPathDecides) {
