@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace tovin {
 
@@ -76,33 +77,52 @@ bool recurPredicted(EngineState& s, const LiveInputs& live, bool wide, Block& b,
     const double addend = s.SweepAddend;
     const double restartInc = toDouble(static_cast<long double>(s.StartRatio) * kTwoPi);
     EngineState r = s;
+    const bool loop = live.loop;
+    const bool sweep = live.sweepPage;
     double phase = s.Phase;
     double inc = s.PhaseInc;
     int steps = 0;
-    for (int i = 0; i < n; ++i) {
-        bool compute = r.SampleCount < r.ToneSamples || live.loop;
-        if (compute && !wide && r.PulsesPerSec != 0)
-            compute = pulseGateOpen(r);
-        if (compute) {
-            b.stepPhase[steps] = phase;
-            b.stepInc[steps] = inc;
-            phase = phase + inc;
-            if (live.sweepPage)
-                inc = inc * factor + addend;
-            if (phase >= wrapFrom)
-                phase = (phase - twoPiHi) - twoPiLo;
-            b.nextPhase[steps] = phase;
-            b.nextInc[steps] = inc;
-            ++steps;
-            const bool open = r.PulsesPerSec == 0 || pulseGateOpen(r);
-            b.kind[i] = open ? Shaped : Silent;
-            b.phase[i] = open ? phase : 0.0;
-        } else {
-            b.kind[i] = Hold;
-            b.phase[i] = 0.0;
+    auto step = [&] {
+        b.stepPhase[steps] = phase;
+        b.stepInc[steps] = inc;
+        phase = phase + inc;
+        if (sweep)
+            inc = inc * factor + addend;
+        if (phase >= wrapFrom)
+            phase = (phase - twoPiHi) - twoPiLo;
+        b.nextPhase[steps] = phase;
+        b.nextInc[steps] = inc;
+        ++steps;
+    };
+    // Most blocks compute every slot, without pulses, a period restart or the end of the tone.
+    const std::int64_t countAfter = static_cast<std::int64_t>(r.SampleCount) + n;
+    const bool plain =
+        r.PulsesPerSec == 0 && countAfter <= std::numeric_limits<std::int32_t>::max() &&
+        (loop ? r.ToneSamples <= 0 || countAfter < r.ToneSamples : countAfter <= r.ToneSamples);
+    if (plain) {
+        for (int i = 0; i < n; ++i) {
+            step();
+            b.kind[i] = Shaped;
+            b.phase[i] = phase;
         }
-        if (countSlot(r, live.loop))
-            inc = restartInc;
+        r.SampleCount = static_cast<std::int32_t>(countAfter);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            bool compute = r.SampleCount < r.ToneSamples || loop;
+            if (compute && !wide && r.PulsesPerSec != 0)
+                compute = pulseGateOpen(r);
+            if (compute) {
+                step();
+                const bool open = r.PulsesPerSec == 0 || pulseGateOpen(r);
+                b.kind[i] = open ? Shaped : Silent;
+                b.phase[i] = open ? phase : 0.0;
+            } else {
+                b.kind[i] = Hold;
+                b.phase[i] = 0.0;
+            }
+            if (countSlot(r, loop))
+                inc = restartInc;
+        }
     }
     bool same = true;
     for (int j = 0; j < steps; ++j) {
@@ -111,7 +131,7 @@ bool recurPredicted(EngineState& s, const LiveInputs& live, bool wide, Block& b,
         t.PhaseInc = b.stepInc[j];
         t.SweepFactor = s.SweepFactor;
         t.SweepAddend = s.SweepAddend;
-        advancePhase(t, live.sweepPage);
+        advancePhase(t, sweep);
         same &= sameBits(t.Phase, b.nextPhase[j]) & sameBits(t.PhaseInc, b.nextInc[j]);
     }
     if (!same)
@@ -143,6 +163,7 @@ bool fillBuffer(EngineState& state, const LiveInputs& live, std::uint8_t* buffer
     const double amplitudeD = static_cast<double>(amplitude); // exact
     const double plus = roundToInt32(1.0L * amplitude);
     const double minus = roundToInt32(-1.0L * amplitude);
+    const bool offset = s.PositiveOffsetOn;
 
     Block b;
     for (int first = 0; first < slots; first += kBlockSlots) {
@@ -157,17 +178,20 @@ bool fillBuffer(EngineState& state, const LiveInputs& live, std::uint8_t* buffer
         else
             fastwave::triangleBlock(b.phase, n, amplitudeD, b.value, b.sure);
 
+        // The bytes written may alias anything: the running values stay in locals.
         std::uint8_t* out = buffer + static_cast<std::ptrdiff_t>(first) * width;
+        std::int32_t current = s.CurrentSample;
         for (int i = 0; i < n; ++i) {
             if (b.kind[i] != Hold) {
                 std::int32_t value = 0;
                 if (b.kind[i] == Shaped)
                     value = b.sure[i] != 0.0 ? static_cast<std::int32_t>(b.value[i])
                                              : waveValue(b.phase[i], amplitude, wave);
-                s.CurrentSample = withOffset(s, value);
+                current = withOffset(offset, value);
             }
-            writeSlot(out + i * width, wide, s.CurrentSample);
+            writeSlot(out + i * width, wide, current);
         }
+        s.CurrentSample = current;
     }
     // A size that is not a whole number of samples leaves no stale bytes behind.
     for (int pos = slots * width; pos < size; ++pos)

@@ -61,8 +61,8 @@ inline std::int32_t waveValue(double phase, long double amplitude, std::int32_t 
     }
 }
 
-inline std::int32_t withOffset(const EngineState& s, std::int32_t value) {
-    return s.PositiveOffsetOn ? value / 2 + 16384 : value;
+inline std::int32_t withOffset(bool positiveOffsetOn, std::int32_t value) {
+    return positiveOffsetOn ? value / 2 + 16384 : value;
 }
 
 inline void writeSlot(std::uint8_t* slot, bool wide, std::int32_t value) {

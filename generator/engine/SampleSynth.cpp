@@ -28,7 +28,7 @@ std::int32_t nextsample(EngineState& state, bool sweepPage, std::int32_t waveFor
     std::int32_t value = 0;
     if (s.PulsesPerSec == 0 || pulseGateOpen(s))
         value = waveValue(s.Phase, amplitudeOf(s), waveFormIndex);
-    return withOffset(s, value);
+    return withOffset(s.PositiveOffsetOn, value);
 }
 
 LiveInputs readLiveInputs(const ToneFields& fields, int bitsPerSample) {
