@@ -7,7 +7,7 @@
 #include "GeneratorCore.h"
 #include "MemoryToneFields.h"
 #include "PulseServer.h"
-#include "RecordingPanel.h"
+#include "RecordingView.h"
 #include "SampleSynth.h"
 
 #include <QDir>
@@ -76,11 +76,22 @@ double threadCpuNow() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+// No output and no window: the recompute only derives the engine state.
+struct NoContext : ToneContext {
+    void setWaveDevice(int) override {}
+    bool outputActive() const override { return false; }
+    void stopsignal() override {}
+    bool freqSliderChecked() const override { return false; }
+    void setSliderPosition(int) override {}
+    void showError(const std::string&) override {}
+};
+
 // Median fill time of one buffer of `bytes` at 96000 samples/s, 16 bit, outside the playing run.
 double fillMicroseconds(int bytes, int wave) {
     EngineState state;
     MemoryToneFields fields;
-    ToneLogic logic(state, fields);
+    NoContext context;
+    ToneLogic logic(state, fields, context);
     fields.bind(&logic);
     fields.setBandwidthText("48000");
     fields.setWaveFormIndex(wave);
@@ -111,12 +122,12 @@ int main(int argc, char** argv) {
     }
 
     MemoryToneFields fields;
-    RecordingPanel panel;
-    GeneratorCore core{fields, panel, makeAlsaBackend()};
+    RecordingView view;
+    GeneratorCore core{fields, view, makeAlsaBackend()};
     fields.bind(&core.logic);
     fields.setBandwidthText("48000");
-    panel.buffers = buffers;
-    panel.bufferSize = bufferBytes;
+    view.buffers = buffers;
+    view.bufferSize = bufferBytes;
     core.output.applyOutputSettingsAtCreation();
 
     // The same handler, timed: thread CPU time per buffer.
