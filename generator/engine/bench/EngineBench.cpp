@@ -1,5 +1,5 @@
 // engine_bench: throughput of the fill handler, in samples per second and as a multiple of real time
-// at 96000 samples per second.
+// at 96000 samples per second; the same for the straightforward fill it is held to.
 #include "EngineState.h"
 #include "MemoryToneFields.h"
 #include "SampleSynth.h"
@@ -27,7 +27,7 @@ struct NoContext : ToneContext {
     void showError(const std::string&) override {}
 };
 
-void fillBuffers(benchmark::State& bench, Tone tone, int bits) {
+void fillBuffers(benchmark::State& bench, Tone tone, int bits, bool straightforward = false) {
     EngineState state;
     MemoryToneFields fields;
     NoContext context;
@@ -51,7 +51,11 @@ void fillBuffers(benchmark::State& bench, Tone tone, int bits) {
     const int samplesPerBuffer = static_cast<int>(buffer.size()) * 8 / bits;
     for (auto _ : bench) {
         int size = static_cast<int>(buffer.size());
-        benchmark::DoNotOptimize(AudioOut1FillBuffer(state, fields, bits, buffer.data(), size));
+        if (straightforward)
+            benchmark::DoNotOptimize(
+                fillBufferReference(state, readLiveInputs(fields, bits), buffer.data(), size));
+        else
+            benchmark::DoNotOptimize(AudioOut1FillBuffer(state, fields, bits, buffer.data(), size));
         benchmark::ClobberMemory();
     }
     const double samples = static_cast<double>(bench.iterations()) * samplesPerBuffer;
@@ -72,10 +76,19 @@ void BM_LogSweepPulsed(benchmark::State& s) {
     fillBuffers(s, Tone::LogSweepPulsed, static_cast<int>(s.range(0)));
 }
 
+void BM_StraightforwardSine(benchmark::State& s) {
+    fillBuffers(s, Tone::Sine, static_cast<int>(s.range(0)), true);
+}
+void BM_StraightforwardTriangle(benchmark::State& s) {
+    fillBuffers(s, Tone::Triangle, static_cast<int>(s.range(0)), true);
+}
+
 BENCHMARK(BM_Sine)->ArgName("bits")->Arg(16)->Arg(8);
 BENCHMARK(BM_Square)->ArgName("bits")->Arg(16)->Arg(8);
 BENCHMARK(BM_Triangle)->ArgName("bits")->Arg(16)->Arg(8);
 BENCHMARK(BM_LogSweepPulsed)->ArgName("bits")->Arg(16)->Arg(8);
+BENCHMARK(BM_StraightforwardSine)->ArgName("bits")->Arg(16);
+BENCHMARK(BM_StraightforwardTriangle)->ArgName("bits")->Arg(16);
 
 } // namespace
 
