@@ -98,9 +98,4 @@ void FrequencySliderLogic::MaxFreqEditExit() {
     m_view.setMaxFreqText(std::to_string(sliderscale::wholeFrequencyAt(m_view.highest())));
 }
 
-void FrequencySliderLogic::applySampleRate(std::int32_t fs) {
-    m_view.setHighest(sliderscale::highestPosition(fs));
-    m_view.setMaxFreqText(sliderscale::maxFreqText(fs));
-}
-
 } // namespace tovin

@@ -53,9 +53,6 @@ public:
     void MinFreqEditExit();
     void MaxFreqEditExit();
 
-    // The bandwidth step of FSListChange: the highest position and the upper bound's text.
-    void applySampleRate(std::int32_t fs);
-
     // The position of a frequency field's text, or false when the text is not a positive number
     // (the slider then keeps its position).
     static bool positionOfText(const std::string& frequencyText, int& position);

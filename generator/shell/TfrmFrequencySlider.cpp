@@ -77,8 +77,8 @@ void TfrmFrequencySlider::MaxFreqEditExit() {
     m_host.guarded([this] { m_logic.MaxFreqEditExit(); });
 }
 
-void TfrmFrequencySlider::applySampleRate(std::int32_t fs) {
-    m_logic.applySampleRate(fs);
+void TfrmFrequencySlider::setSliderMaximum(int position) {
+    FreqSlider->setMaximum(position);
 }
 
 void TfrmFrequencySlider::setSliderPosition(int position) {

@@ -42,7 +42,8 @@ public:
     void MaxFreqEditExit();
 
     // Called by the main window: the bandwidth step and the recompute.
-    void applySampleRate(std::int32_t fs);
+    void setSliderMaximum(int position);
+    void setMaxFreqText(const std::string& text) override;
     void setSliderPosition(int position);
     // Opening: the slider goes to the frequency of `text` when it is a positive number.
     void moveToFrequencyText(const std::string& text);
@@ -67,7 +68,6 @@ private:
     std::string minFreqText() const override;
     std::string maxFreqText() const override;
     void setMinFreqText(const std::string& text) override;
-    void setMaxFreqText(const std::string& text) override;
     bool sliderWindowActive() const override;
     std::string frequencyText() const override;
     void setFrequencyText(const std::string& text) override;

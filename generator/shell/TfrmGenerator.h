@@ -2,11 +2,14 @@
 
 #include "DeviceList.h"
 #include "GeneratorView.h"
+#include "TfrmFlash.h"
+#include "TfrmFrequencySlider.h"
 #include "TfrmGeneratorUi.h"
 #include "WindowOutputPanel.h"
 #include "WindowToneFields.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -20,6 +23,7 @@ namespace tovin {
 
 class AudioBackend;
 class GeneratorCore;
+class ScreenSaverBus;
 class TAboutBox;
 class TfrmScript;
 
@@ -29,11 +33,13 @@ struct GeneratorSetup {
     std::unique_ptr<AudioBackend> backend;
     std::vector<PlaybackDevice> devices;
     QString commandLineArgument;
+    // The desktop's screen-saver service; none: the screen saver is left alone.
+    std::unique_ptr<ScreenSaverBus> screenSaverBus;
 };
 
 // The generator's main window. Every tone setting is the text or state of one of its controls (its
 // Ui struct); the window binds them to the core, which it is the view of, and keeps the handlers.
-class TfrmGenerator : public QMainWindow, private GeneratorView {
+class TfrmGenerator : public QMainWindow, private GeneratorView, private FrequencySliderHost {
     Q_OBJECT
 public:
     explicit TfrmGenerator(GeneratorSetup setup, QWidget* parent = nullptr);
@@ -45,6 +51,12 @@ public:
     void setAboutBox(TAboutBox* box) { m_aboutBox = box; }
     void setScriptDialog(TfrmScript* dialog) { m_scriptDialog = dialog; }
     TfrmScript* scriptDialog() const { return m_scriptDialog; }
+    void setFlashWindow(TfrmFlash* flash) { m_flash = flash; }
+    TfrmFlash* flashWindow() const { return m_flash; }
+    void setFrequencySlider(TfrmFrequencySlider* slider) { m_slider = slider; }
+    TfrmFrequencySlider* frequencySlider() const { return m_slider; }
+    // What the slider window is created with.
+    FrequencySliderHost& frequencySliderHost() { return *this; }
 
     // Handlers of this window.
     void FormActivate();
@@ -56,6 +68,7 @@ public:
     void btnFlashClick();
     void RunScript1Click();
     void OpenPandrel1Click();
+    void FreqSlider1Click();
 
     // Plays a tone script and returns when it has ended (needs the script dialog).
     void Runscript(const QString& filename);
@@ -90,11 +103,19 @@ private:
     void showError(const std::string& text) override;
     void hideScriptDialog() override;
     bool flashWhenFinished() const override;
-    void runFlash() override {}
+    void runFlash() override;
     bool freqSliderChecked() const override;
-    void setSliderPosition(int) override {}
-    void setSliderMaximum(int) override {}
-    void setMaxFreqText(const std::string&) override {}
+    void setSliderPosition(int position) override;
+    void setSliderMaximum(int position) override;
+    void setMaxFreqText(const std::string& text) override;
+
+    // FrequencySliderHost, in TfrmGeneratorSlider.cpp.
+    std::string frequencyText() const override;
+    void setFrequencyText(const std::string& text) override;
+    void selectConstantPage() override;
+    std::int32_t sampleRate() const override;
+    void FSListChange() override;
+    void frequencySliderClosed() override;
 
     void FormCreate();
     void fillDeviceList();
@@ -103,6 +124,8 @@ private:
     bool menuHelpKey(QMenu* menu, QEvent* event);
     void makeOpenDialog2(); // TfrmGeneratorScript.cpp
 
+    // Declared before the core, which releases the screen saver through it when it goes.
+    std::unique_ptr<ScreenSaverBus> m_screenSaverBus;
     TfrmGeneratorUi m_ui;
     WindowToneFields m_toneFields;
     WindowOutputPanel m_outputPanel;
@@ -111,6 +134,8 @@ private:
     QString m_commandLineArgument;
     TAboutBox* m_aboutBox = nullptr;
     TfrmScript* m_scriptDialog = nullptr;
+    QPointer<TfrmFlash> m_flash;
+    QPointer<TfrmFrequencySlider> m_slider;
 };
 
 } // namespace tovin

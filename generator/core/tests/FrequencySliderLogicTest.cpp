@@ -103,13 +103,6 @@ TEST(FrequencySlider, MovingWritesTheFrequencyOnlyFromTheActiveSliderWindow) {
     EXPECT_FALSE(inactive.constantSelected);
 }
 
-TEST(FrequencySlider, SampleRateSetsTheUpperEnd) {
-    SliderFields f;
-    FrequencySliderLogic(f).applySampleRate(96000);
-    EXPECT_EQ(f.high, 4380);
-    EXPECT_EQ(f.maxText, "48000");
-}
-
 enum class Bound { Min, Max };
 
 struct BoundCase {

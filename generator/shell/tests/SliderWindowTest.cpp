@@ -24,7 +24,8 @@ struct MainWindowSide : FrequencySliderHost {
     std::int32_t sampleRate() const override { return fs; }
     void FSListChange() override {
         ++fsListChanges;
-        window->applySampleRate(fs);
+        window->setSliderMaximum(sliderscale::highestPosition(fs));
+        window->setMaxFreqText(sliderscale::maxFreqText(fs));
     }
     void frequencySliderClosed() override { ++closedNotes; }
     void guarded(const std::function<void()>& handler) override {
