@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -58,6 +59,14 @@ protected:
         ui().Duration->setText(QStringLiteral("1"));
         main->OnButtonClick();
         ASSERT_TRUE(main->core().audioOut.Active());
+    }
+
+    // A short tone may start and end within one batch of events: wait for the output to end, then
+    // let its queued notifications run.
+    void waitUntilToneEnded() {
+        ASSERT_TRUE(waitFor([this] { return !main->core().audioOut.Active(); }, 10000));
+        waitFor([] { return false; }, 200);
+        ASSERT_FALSE(signalRunning());
     }
 
     struct FlashStep {
@@ -144,8 +153,7 @@ TEST_F(Wiring, AToneThatEndsFlashesBeforeTheRunningFlagClears) {
     start();
     ui().Flashscreenwhenfinished1->setChecked(true);
     playShortTone();
-    ASSERT_TRUE(waitFor([this] { return signalRunning(); }));
-    ASSERT_TRUE(waitFor([this] { return !main->core().audioOut.Active() && !signalRunning(); }, 10000));
+    waitUntilToneEnded();
     ASSERT_EQ(flashSteps.size(), 6u);
     for (std::size_t i = 0; i < flashSteps.size(); ++i) {
         EXPECT_EQ(flashSteps[i].white, i % 2 == 1) << i;
@@ -172,15 +180,15 @@ TEST_F(Wiring, NoFlashAfterASwitchOffOrWithTheOptionOff) {
 
     // The user's stop does not suppress the flash of the next tone that ends by itself.
     playShortTone();
-    ASSERT_TRUE(waitFor([this] { return flashSteps.size() == 6 && !signalRunning(); }, 10000));
+    waitUntilToneEnded();
+    EXPECT_EQ(flashSteps.size(), 6u);
 
     flashSteps.clear();
     ui().Flashscreenwhenfinished1->trigger(); // the menu item only toggles its mark
     EXPECT_FALSE(ui().Flashscreenwhenfinished1->isChecked());
     EXPECT_TRUE(flashSteps.empty());
     playShortTone();
-    ASSERT_TRUE(waitFor([this] { return signalRunning(); }));
-    ASSERT_TRUE(waitFor([this] { return !signalRunning(); }, 10000));
+    waitUntilToneEnded();
     EXPECT_TRUE(flashSteps.empty());
 }
 
@@ -229,8 +237,7 @@ TEST_F(Wiring, ScreenSaverHeldWhilePlayingWithTheOptionChecked) {
 
     // A tone that ends by itself releases too.
     playShortTone();
-    ASSERT_TRUE(waitFor([this] { return signalRunning(); }));
-    ASSERT_TRUE(waitFor([this] { return !signalRunning(); }, 10000));
+    waitUntilToneEnded();
     ASSERT_TRUE(held(0));
     EXPECT_EQ(service.inhibitCalls, 4);
     EXPECT_EQ(service.unknownCookies, 0);
