@@ -27,7 +27,7 @@ protected:
     void start(std::function<std::unique_ptr<ScreenSaverBus>()> makeBus = {}) {
         StartupOptions options;
         options.makeBackend = [] { return std::make_unique<OfflineSink>(); };
-        options.deviceNames = [] { return std::vector<std::string>{"Card"}; };
+        options.devices = [] { return std::vector<PlaybackDevice>{{"test:Card", "Card"}}; };
         options.sleep = [](int) {};
         options.showSplash = false;
         options.makeScreenSaverBus =
