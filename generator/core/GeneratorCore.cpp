@@ -3,14 +3,22 @@
 namespace tovin {
 
 GeneratorCore::GeneratorCore(ToneFields& fields, GeneratorView& view, std::unique_ptr<AudioBackend> backend,
-                             std::vector<std::string> devices)
+                             std::vector<std::string> devices, ScreenSaverBus* screenSaverBus)
     : logic(state, fields, *this), audioOut(std::move(backend), std::move(devices)),
-      output(state, fields, logic, audioOut, view), m_view(view) {
+      output(state, fields, logic, audioOut, view),
+      screenSaver(screenSaverBus, "Tovin Generator", "Ton wird abgespielt"), m_view(view) {
     audioOut.OnFillBuffer = [this](std::uint8_t* buffer, int& size) {
         return output.AudioOut1FillBuffer(buffer, size);
     };
-    audioOut.OnStart = [this] { output.AudioOut1Start(); };
-    audioOut.OnStop = [this] { output.AudioOut1Stop(); };
+    audioOut.OnStart = [this] {
+        output.AudioOut1Start();
+        screenSaver.setOutputActive(audioOut.Active());
+    };
+    // The output is no longer active when its stop arrives: released before the finish flash.
+    audioOut.OnStop = [this] {
+        screenSaver.setOutputActive(false);
+        output.AudioOut1Stop();
+    };
 }
 
 GeneratorCore::~GeneratorCore() {

@@ -3,6 +3,7 @@
 #include "AudioOut.h"
 #include "GeneratorView.h"
 #include "OutputController.h"
+#include "ScreenSaverInhibition.h"
 
 #include "EngineState.h"
 #include "ToneFields.h"
@@ -20,14 +21,17 @@ namespace tovin {
 class GeneratorCore : private ToneContext {
 public:
     // `devices`: the ALSA names of the devices listed at start-up (WaveDevice k opens the k-th).
+    // `screenSaverBus` keeps the screen saver off while a tone plays (none: it is left alone).
     GeneratorCore(ToneFields& fields, GeneratorView& view, std::unique_ptr<AudioBackend> backend,
-                  std::vector<std::string> devices = {});
+                  std::vector<std::string> devices = {}, ScreenSaverBus* screenSaverBus = nullptr);
     ~GeneratorCore() override;
 
     EngineState state;
     ToneLogic logic;
     AudioOut audioOut;
     OutputController output;
+    // Held while the output is active and DisableScreensaver is checked; the window reports the option.
+    ScreenSaverInhibition screenSaver;
 
 private:
     // ToneContext: the output's device, state and stop; the rest is the view's.

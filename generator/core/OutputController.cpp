@@ -1,10 +1,8 @@
 #include "OutputController.h"
 
-#include "EngineMath.h"
+#include "FrequencySliderLogic.h"
 #include "NumberReaders.h"
 #include "SampleSynth.h"
-
-#include <cmath>
 
 namespace tovin {
 
@@ -79,10 +77,8 @@ bool OutputController::AudioOut1FillBuffer(std::uint8_t* buffer, int& size) {
 void OutputController::FSListChange() {
     m_state.Fs = FsFromBandwidth(m_fields.bandwidthText());
     const std::int32_t half = m_state.Fs / 2;
-    const float quarter = static_cast<float>(m_state.Fs / 4);
-    m_view.setSliderMaximum(
-        enginemath::roundToInt32(1000.0L * std::log10(static_cast<long double>(quarter))));
-    m_view.setMaxFreqText(std::to_string(half));
+    m_view.setSliderMaximum(sliderscale::highestPosition(m_state.Fs));
+    m_view.setMaxFreqText(sliderscale::maxFreqText(m_state.Fs));
     for (ToneText field : {ToneText::fEdit, ToneText::fInit, ToneText::fFinal}) {
         if (static_cast<long double>(IntlStrToFloat(m_fields.text(field))) > half)
             m_fields.setText(field, std::to_string(half));

@@ -92,6 +92,17 @@ float IntlStrToFloat(const std::string& text) {
     return static_cast<float>(value);
 }
 
+bool TryPointStrToFloat(const std::string& text, float& value) {
+    const std::size_t len = scanDecimal(text, 0);
+    if (len == 0 || len != text.size())
+        return false;
+    const long double v = parseCanonical(text);
+    if (std::isinf(v) || v > FLT_MAX || v < -FLT_MAX)
+        return false;
+    value = static_cast<float>(v);
+    return true;
+}
+
 std::int32_t StrToIntStrict(const std::string& text) {
     std::size_t i = skipBlanks(text);
     bool negative = false;

@@ -25,6 +25,10 @@ std::int32_t StrToIntStrict(const std::string& text);
 // "12x" -> 12, "-5" -> -5, "abc" -> 0.
 std::int32_t LenientWholeNumber(const std::string& text);
 
+// A number written with "." as the only decimal mark (sign and exponent allowed), nothing else in
+// the text; false for any other text and beyond single precision. Never throws.
+bool TryPointStrToFloat(const std::string& text, float& value);
+
 // Lenient duty cycle: "." the only decimal mark, optional exponent; "50,5" -> 50. Never throws.
 double LenientDecimal(const std::string& text);
 

@@ -2,10 +2,13 @@
 
 #include "AlsaBackend.h"
 #include "Catalogue.h"
+#include "DBusScreenSaver.h"
 #include "DeviceList.h"
 #include "GeneratorCore.h"
 #include "SessionEnd.h"
 #include "TAboutBox.h"
+#include "TfrmFlash.h"
+#include "TfrmFrequencySlider.h"
 #include "TfrmGenerator.h"
 #include "TfrmScript.h"
 #include "TfrmStartSplash.h"
@@ -38,6 +41,10 @@ GeneratorStartup::GeneratorStartup(QStringList arguments, StartupOptions options
         m_options.devices = [] { return playbackDevices(); };
     if (!m_options.sleep)
         m_options.sleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    if (!m_options.makeScreenSaverBus)
+        m_options.makeScreenSaverBus = []() -> std::unique_ptr<ScreenSaverBus> {
+            return std::make_unique<DBusScreenSaver>(QDBusConnection::sessionBus());
+        };
     if (!m_options.runScript)
         m_options.runScript = [](TfrmGenerator& window, TfrmScript&, const QString& path) {
             window.Runscript(path);
@@ -45,7 +52,9 @@ GeneratorStartup::GeneratorStartup(QStringList arguments, StartupOptions options
 }
 
 GeneratorStartup::~GeneratorStartup() {
-    // The dialogs refer to the main window: they go first.
+    // The other windows refer to the main window: they go first.
+    m_slider.reset();
+    m_flash.reset();
     m_script.reset();
     m_about.reset();
     m_main.reset();
@@ -76,16 +85,23 @@ void GeneratorStartup::createWindows() {
     QGuiApplication::setApplicationDisplayName(catalogueText(TextId::ProductName));
 
     // Creation order: the main window first (it reads the argument itself while being created),
-    // then the About dialog and the script dialog.
+    // then the About dialog, the script dialog, the flash window and, last, the slider window, whose
+    // creation applies the bandwidth choice again and so needs the main window's restored settings.
     GeneratorSetup setup;
     setup.backend = m_options.makeBackend();
     setup.devices = m_options.devices();
     setup.commandLineArgument = m_arguments.value(0);
+    setup.screenSaverBus = m_options.makeScreenSaverBus();
     m_main = std::make_unique<TfrmGenerator>(std::move(setup));
     m_about = std::make_unique<TAboutBox>(m_main.get());
     m_main->setAboutBox(m_about.get());
     m_script = std::make_unique<TfrmScript>(m_main.get(), m_main->core().output);
     m_main->setScriptDialog(m_script.get());
+    m_flash = std::make_unique<TfrmFlash>();
+    m_main->setFlashWindow(m_flash.get());
+    m_slider = std::make_unique<TfrmFrequencySlider>(m_main->frequencySliderHost());
+    m_main->setFrequencySlider(m_slider.get());
+    m_slider->FormCreate();
 
     m_firstArgument = m_arguments.value(0);
 

@@ -13,6 +13,9 @@
 namespace tovin {
 
 class AudioBackend;
+class ScreenSaverBus;
+class TfrmFlash;
+class TfrmFrequencySlider;
 class TAboutBox;
 class TfrmGenerator;
 class TfrmScript;
@@ -36,6 +39,8 @@ struct StartupOptions {
     std::function<std::unique_ptr<AudioBackend>()> makeBackend; // default: the sound card (ALSA)
     std::function<std::vector<PlaybackDevice>()> devices;       // default: ALSA's playback devices
     std::function<void(int milliseconds)> sleep;                // default: a real sleep
+    // default: the desktop's screen-saver service on the session bus; a null result: none
+    std::function<std::unique_ptr<ScreenSaverBus>()> makeScreenSaverBus;
     ScriptRunner runScript; // default: the main window's script player with the script dialog
     bool showSplash = true;
 };
@@ -58,6 +63,8 @@ public:
     TfrmGenerator* mainWindow() const { return m_main.get(); }
     TAboutBox* aboutBox() const { return m_about.get(); }
     TfrmScript* scriptDialog() const { return m_script.get(); }
+    TfrmFlash* flashWindow() const { return m_flash.get(); }
+    TfrmFrequencySlider* frequencySlider() const { return m_slider.get(); }
     const QString& firstArgument() const { return m_firstArgument; }
 
 private:
@@ -69,6 +76,8 @@ private:
     std::unique_ptr<TfrmGenerator> m_main;
     std::unique_ptr<TAboutBox> m_about;
     std::unique_ptr<TfrmScript> m_script;
+    std::unique_ptr<TfrmFlash> m_flash;
+    std::unique_ptr<TfrmFrequencySlider> m_slider;
 };
 
 } // namespace tovin

@@ -33,7 +33,8 @@
 namespace tovin {
 
 TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
-    : QMainWindow(parent), m_toneFields(m_ui), m_outputPanel(m_ui), m_devices(std::move(setup.devices)),
+    : QMainWindow(parent), m_screenSaverBus(std::move(setup.screenSaverBus)), m_toneFields(m_ui),
+      m_outputPanel(m_ui), m_devices(std::move(setup.devices)),
       m_commandLineArgument(std::move(setup.commandLineArgument)) {
     setObjectName(QStringLiteral("frmGenerator"));
     // Single border, not resizable: system menu and minimise, no maximise.
@@ -43,7 +44,8 @@ TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/tovinator.png")));
     m_ui.setupUi(this);
     m_core = std::make_unique<GeneratorCore>(m_toneFields, static_cast<GeneratorView&>(*this),
-                                             std::move(setup.backend), alsaNamesOf(m_devices));
+                                             std::move(setup.backend), alsaNamesOf(m_devices),
+                                             m_screenSaverBus.get());
     m_settingsView = std::make_unique<WindowSettingsView>(m_ui);
     m_presets = std::make_unique<PresetBank>(m_toneFields, *m_settingsView, *m_settingsView);
     bindEvents();

@@ -3,11 +3,14 @@
 #include "DeviceList.h"
 #include "GeneratorView.h"
 #include "SettingsStore.h"
+#include "TfrmFlash.h"
+#include "TfrmFrequencySlider.h"
 #include "TfrmGeneratorUi.h"
 #include "WindowOutputPanel.h"
 #include "WindowToneFields.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -22,6 +25,7 @@ namespace tovin {
 class AudioBackend;
 class GeneratorCore;
 class PresetBank;
+class ScreenSaverBus;
 class TAboutBox;
 class TfrmScript;
 class WindowSettingsView;
@@ -32,11 +36,13 @@ struct GeneratorSetup {
     std::unique_ptr<AudioBackend> backend;
     std::vector<PlaybackDevice> devices;
     QString commandLineArgument;
+    // The desktop's screen-saver service; none: the screen saver is left alone.
+    std::unique_ptr<ScreenSaverBus> screenSaverBus;
 };
 
 // The generator's main window. Every tone setting is the text or state of one of its controls (its
 // Ui struct); the window binds them to the core, which it is the view of, and keeps the handlers.
-class TfrmGenerator : public QMainWindow, private GeneratorView {
+class TfrmGenerator : public QMainWindow, private GeneratorView, private FrequencySliderHost {
     Q_OBJECT
 public:
     explicit TfrmGenerator(GeneratorSetup setup, QWidget* parent = nullptr);
@@ -48,6 +54,12 @@ public:
     void setAboutBox(TAboutBox* box) { m_aboutBox = box; }
     void setScriptDialog(TfrmScript* dialog) { m_scriptDialog = dialog; }
     TfrmScript* scriptDialog() const { return m_scriptDialog; }
+    void setFlashWindow(TfrmFlash* flash) { m_flash = flash; }
+    TfrmFlash* flashWindow() const { return m_flash; }
+    void setFrequencySlider(TfrmFrequencySlider* slider) { m_slider = slider; }
+    TfrmFrequencySlider* frequencySlider() const { return m_slider; }
+    // What the slider window is created with.
+    FrequencySliderHost& frequencySliderHost() { return *this; }
 
     // Handlers of this window.
     void FormActivate();
@@ -59,6 +71,7 @@ public:
     void btnFlashClick();
     void RunScript1Click();
     void OpenPandrel1Click();
+    void FreqSlider1Click();
 
     // Presets, stored settings and tone settings files (TfrmGeneratorPresets.cpp). A slot number
     // 1 to 4 stands for Mem1, Mem2, Memory3, Memory4 and their menus and name boxes.
@@ -112,11 +125,19 @@ private:
     void showError(const std::string& text) override;
     void hideScriptDialog() override;
     bool flashWhenFinished() const override;
-    void runFlash() override {}
+    void runFlash() override;
     bool freqSliderChecked() const override;
-    void setSliderPosition(int) override {}
-    void setSliderMaximum(int) override {}
-    void setMaxFreqText(const std::string&) override {}
+    void setSliderPosition(int position) override;
+    void setSliderMaximum(int position) override;
+    void setMaxFreqText(const std::string& text) override;
+
+    // FrequencySliderHost, in TfrmGeneratorSlider.cpp.
+    std::string frequencyText() const override;
+    void setFrequencyText(const std::string& text) override;
+    void selectConstantPage() override;
+    std::int32_t sampleRate() const override;
+    void FSListChange() override;
+    void frequencySliderClosed() override;
 
     void FormCreate();
     void fillDeviceList();
@@ -131,6 +152,8 @@ private:
     void makeToneSettingsDialogs();
     void toneSettingsCommand(bool save);
 
+    // Declared before the core, which releases the screen saver through it when it goes.
+    std::unique_ptr<ScreenSaverBus> m_screenSaverBus;
     TfrmGeneratorUi m_ui;
     WindowToneFields m_toneFields;
     WindowOutputPanel m_outputPanel;
@@ -142,6 +165,8 @@ private:
     QString m_commandLineArgument;
     TAboutBox* m_aboutBox = nullptr;
     TfrmScript* m_scriptDialog = nullptr;
+    QPointer<TfrmFlash> m_flash;
+    QPointer<TfrmFrequencySlider> m_slider;
 };
 
 } // namespace tovin

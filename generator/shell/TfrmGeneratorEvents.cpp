@@ -80,7 +80,12 @@ void TfrmGenerator::bindEvents() {
     connect(m_ui.About2, &QAction::triggered, this, [this] { About1Click(); });
     connect(m_ui.RunScript1, &QAction::triggered, this, [this] { RunScript1Click(); });
     connect(m_ui.OpenPandrel1, &QAction::triggered, this, [this] { OpenPandrel1Click(); });
-    // FreqSlider1, DisableScreensaver and Flashscreenwhenfinished1 only carry their check marks.
+    connect(m_ui.FreqSlider1, &QAction::triggered, this, [this] { FreqSlider1Click(); });
+    // Flashscreenwhenfinished1 only carries its check mark, read at each stop. The screen-saver
+    // option is followed at once, also when code sets it: the inhibition may have to go.
+    connect(m_ui.DisableScreensaver, &QAction::toggled, this,
+            [this](bool checked) { m_core->screenSaver.setOptionChecked(checked); });
+    m_core->screenSaver.setOptionChecked(m_ui.DisableScreensaver->isChecked());
 
     // F1 on a menu opens its help; anywhere else in the window, the window's.
     for (QMenu* menu : {m_ui.File1, m_ui.Recall1, m_ui.About1})

@@ -45,6 +45,7 @@ TEST(CommandLineScript, PlaysWithOnlyTheProgressDialogShownAndEnds) {
     };
     options.devices = [] { return std::vector<PlaybackDevice>{{"test:Card A", "Card A"}}; };
     options.sleep = [](int) {};
+    options.makeScreenSaverBus = [] { return std::unique_ptr<ScreenSaverBus>(); };
     options.showSplash = false;
     GeneratorStartup startup({QString::fromStdString(path)}, std::move(options));
     running = &startup;

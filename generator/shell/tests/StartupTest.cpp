@@ -3,12 +3,16 @@
 
 #include "Startup.h"
 #include "TAboutBox.h"
+#include "TfrmFlash.h"
+#include "TfrmFrequencySlider.h"
 #include "TfrmScript.h"
 #include "TfrmStartSplash.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
 #include <QTemporaryDir>
 
 namespace tovin::testing {
@@ -119,6 +123,7 @@ protected:
         options.makeBackend = [] { return std::make_unique<OfflineSink>(); };
         options.devices = [] { return std::vector<PlaybackDevice>{{"test:Card", "Card"}}; };
         options.sleep = [this](int ms) { slept += ms; };
+        options.makeScreenSaverBus = [] { return std::unique_ptr<ScreenSaverBus>(); };
         options.runScript = [this](TfrmGenerator& window, TfrmScript& dialog, const QString& path) {
             scripts.push_back(path);
             mainShownDuringScript = window.isVisible();
@@ -149,6 +154,18 @@ TEST_F(Startup, CreatesTheWindowsInOrderAndTakesItsTimeInTheSplash) {
     ASSERT_NE(startup->aboutBox(), nullptr);
     ASSERT_NE(startup->scriptDialog(), nullptr);
     EXPECT_EQ(startup->mainWindow()->scriptDialog(), startup->scriptDialog());
+    // The flash and slider windows come last; the slider window's creation applied the bandwidth
+    // choice again, which gave the slider its range.
+    ASSERT_NE(startup->flashWindow(), nullptr);
+    ASSERT_NE(startup->frequencySlider(), nullptr);
+    EXPECT_EQ(startup->mainWindow()->flashWindow(), startup->flashWindow());
+    EXPECT_EQ(startup->mainWindow()->frequencySlider(), startup->frequencySlider());
+    EXPECT_EQ(startup->frequencySlider()->FreqSlider->maximum(), 3741);
+    EXPECT_EQ(startup->frequencySlider()->MaxFreqEdit->text(), QStringLiteral("11025"));
+    EXPECT_FALSE(startup->frequencySlider()->isVisible());
+    EXPECT_FALSE(startup->flashWindow()->isVisible());
+    EXPECT_FALSE(startup->flashWindow()->testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_FALSE(startup->frequencySlider()->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_EQ(slept, 15 * 20 + 15 * 50 + 15 * 20);
     EXPECT_FALSE(startup->mainWindow()->isVisible());
     EXPECT_TRUE(startup->firstArgument().isEmpty());

@@ -1,0 +1,57 @@
+#include "TfrmFlash.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+
+namespace tovin {
+
+TfrmFlash::TfrmFlash(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::X11BypassWindowManagerHint) {
+    setObjectName(QStringLiteral("frmFlash"));
+    setWindowTitle(QStringLiteral("Flash"));
+    // Flashing must not take the focus from the window the user works in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAutoFillBackground(true);
+    setColour(Qt::black);
+    setGeometry(0, 0, 475, 328);
+    wait = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    screenGeometry = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->geometry() : QRect(0, 0, 475, 328);
+    };
+}
+
+void TfrmFlash::setColour(const QColor& colour) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colour);
+    setPalette(p);
+}
+
+QColor TfrmFlash::colour() const {
+    return palette().color(QPalette::Window);
+}
+
+void TfrmFlash::flash() {
+    const auto processMessages = [] { QCoreApplication::processEvents(); };
+    // The screen as it is now: its size may have changed since start-up.
+    show();
+    setGeometry(screenGeometry());
+    raise();
+    for (int round = 0; round < 3; ++round) {
+        for (const QColor& colour : {QColor(Qt::black), QColor(Qt::white)}) {
+            processMessages();
+            setColour(colour);
+            processMessages();
+            wait(200);
+        }
+    }
+    processMessages();
+    hide();
+    processMessages();
+}
+
+} // namespace tovin

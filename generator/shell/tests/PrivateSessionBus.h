@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace tovin::testing {
+
+// A session bus of the test's own: dbus-daemon started for the test and ended with it.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus() {
+        m_daemon.start(
+            QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
+            return;
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateSessionBus() {
+        for (const QString& name : m_names)
+            QDBusConnection::disconnectFromBus(name);
+        m_daemon.terminate();
+        m_daemon.waitForFinished(5000);
+    }
+
+    const QString& address() const { return m_address; }
+
+    // A connection of its own under `name`, as a separate program would have.
+    QDBusConnection connect(const QString& name) {
+        m_names.push_back(name);
+        return QDBusConnection::connectToBus(m_address, name);
+    }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    std::vector<QString> m_names;
+};
+
+// A desktop's screen-saver service, as far as inhibitions go: it keeps the inhibitions by cookie
+// together with the caller that holds them.
+class ScreenSaverService : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public:
+    struct Inhibition {
+        QString application, reason, caller;
+    };
+
+    explicit ScreenSaverService(QDBusConnection connection) : m_connection(std::move(connection)) {}
+
+    bool registerOnBus() {
+        return m_connection.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), this,
+                                           QDBusConnection::ExportAllSlots) &&
+               m_connection.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
+    }
+
+    std::map<uint, Inhibition> held;
+    int inhibitCalls = 0;
+    int unknownCookies = 0;
+
+public slots:
+    uint Inhibit(const QString& application, const QString& reason) {
+        ++inhibitCalls;
+        const uint cookie = m_next++;
+        held[cookie] = {application, reason, message().service()};
+        return cookie;
+    }
+    void UnInhibit(uint cookie) {
+        if (held.erase(cookie) == 0)
+            ++unknownCookies;
+    }
+
+private:
+    QDBusConnection m_connection;
+    uint m_next = 17;
+};
+
+} // namespace tovin::testing
