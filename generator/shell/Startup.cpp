@@ -11,7 +11,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QThread>
+#include <QTranslator>
 
 namespace tovin {
 
@@ -27,6 +30,19 @@ CommandLineAction classifyCommandLine(const QStringList& arguments) {
     if (path.endsWith(QStringLiteral("tnp"), Qt::CaseSensitive))
         return CommandLineAction::LoadToneSettings;
     return CommandLineAction::None;
+}
+
+bool installToolkitTranslations() {
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return true;
+    auto translator = std::make_unique<QTranslator>(qApp);
+    if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
+    return true;
 }
 
 GeneratorStartup::GeneratorStartup(QStringList arguments, StartupOptions options)
@@ -73,6 +89,8 @@ void GeneratorStartup::createWindows() {
     splash::hold(timing);
 
     QGuiApplication::setApplicationDisplayName(catalogueText(TextId::ProductName));
+    // The program speaks German on every system, the toolkit's standard dialogs included.
+    installToolkitTranslations();
 
     // Creation order: the main window first (it reads the argument itself while being created),
     // then the About dialog and the script dialog.

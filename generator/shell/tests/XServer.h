@@ -1,0 +1,95 @@
+#pragma once
+
+// A private X server (Xvfb) for the tests that need what only a real server shows: properties and
+// stacking as the window system sees them, read back over a second connection.
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tovin::testing {
+
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // Xvfb writes its display number, then a newline, once it accepts connections.
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            m_display = ":" + number;
+    }
+    ~XServer() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool running() const { return !m_display.empty(); }
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// A second client of the server: what it reads has reached the server.
+class XObserver {
+public:
+    explicit XObserver(const std::string& display) : m_connection(xcb_connect(display.c_str(), nullptr)) {}
+    ~XObserver() { xcb_disconnect(m_connection); }
+    XObserver(const XObserver&) = delete;
+    XObserver& operator=(const XObserver&) = delete;
+
+    bool connected() const { return xcb_connection_has_error(m_connection) == 0; }
+
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    // The first 32-bit value of a window's property, or -1 when the window has none.
+    long long cardinal(xcb_window_t window, const char* property) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom(property), XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        long long result = -1;
+        if (reply && xcb_get_property_value_length(reply) >= 4)
+            result = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return result;
+    }
+
+    xcb_connection_t* connection() const { return m_connection; }
+
+private:
+    xcb_connection_t* m_connection;
+};
+
+} // namespace tovin::testing
