@@ -8,6 +8,7 @@
 #include "TfrmGenerator.h"
 #include "TfrmScript.h"
 #include "TfrmStartSplash.h"
+#include "WindowFrame.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -88,7 +89,9 @@ void GeneratorStartup::createWindows() {
     splash::fadeIn(timing);
     splash::hold(timing);
 
-    QGuiApplication::setApplicationDisplayName(catalogueText(TextId::ProductName));
+    // The title belongs to the message boxes; the toolkit's display name stays unset, or it would
+    // be appended to every window's caption.
+    setApplicationTitle(catalogueText(TextId::ProductName));
     // The program speaks German on every system, the toolkit's standard dialogs included.
     installToolkitTranslations();
 

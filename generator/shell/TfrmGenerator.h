@@ -45,6 +45,8 @@ public:
     void setAboutBox(TAboutBox* box) { m_aboutBox = box; }
     void setScriptDialog(TfrmScript* dialog) { m_scriptDialog = dialog; }
     TfrmScript* scriptDialog() const { return m_scriptDialog; }
+    // The window a message box belongs to: the script dialog while it is shown, else this one.
+    QWidget* messageBoxOwner();
 
     // Handlers of this window.
     void FormActivate();

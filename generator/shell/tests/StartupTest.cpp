@@ -184,7 +184,7 @@ TEST_F(Startup, StandardDialogsButtonsAndMenusSpeakGerman) {
     EXPECT_EQ(plain(buttons->button(QDialogButtonBox::Cancel)->text()), QStringLiteral("Abbrechen"));
     EXPECT_EQ(files.labelText(QFileDialog::LookIn), QStringLiteral("Suchen in:"));
 
-    std::unique_ptr<QMenu> menu(startup->mainWindow()->fEdit->createStandardContextMenu());
+    std::unique_ptr<QMenu> menu(startup->mainWindow()->ui().fEdit->createStandardContextMenu());
     QStringList entries;
     for (QAction* action : menu->actions())
         entries << action->text().section(QLatin1Char('\t'), 0, 0);
@@ -195,7 +195,7 @@ TEST_F(Startup, StandardDialogsButtonsAndMenusSpeakGerman) {
     EXPECT_EQ(startup->aboutBox()->AboutHelp->text(), QStringLiteral("Hilfe"));
     EXPECT_EQ(startup->scriptDialog()->Cancel->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(startup->scriptDialog()->Next->text(), QStringLiteral("Next"));
-    EXPECT_EQ(startup->mainWindow()->OnButton->text(), QStringLiteral("ON/OFF"));
+    EXPECT_EQ(startup->mainWindow()->ui().OnButton->text(), QStringLiteral("ON/OFF"));
 }
 
 TEST_F(Startup, ScriptOnTheCommandLinePlaysWithoutShowingTheMainWindow) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tovin::testing {
 
@@ -82,6 +83,47 @@ public:
         long long result = -1;
         if (reply && xcb_get_property_value_length(reply) >= 4)
             result = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return result;
+    }
+
+    std::vector<std::uint32_t> cardinals(xcb_window_t window, const char* property) {
+        const xcb_atom_t name = atom(property);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+            nullptr);
+        std::vector<std::uint32_t> result;
+        if (reply && reply->format == 32) {
+            const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            result.assign(values, values + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return result;
+    }
+
+    // A window named by a property (WM_TRANSIENT_FOR), or 0.
+    xcb_window_t window(xcb_window_t window, const char* property) {
+        const std::vector<std::uint32_t> values = cardinals(window, property);
+        return values.empty() ? 0 : values.front();
+    }
+
+    std::string utf8(xcb_window_t window, const char* property) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+            nullptr);
+        std::string result;
+        if (reply)
+            result.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                          static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        std::free(reply);
+        return result;
+    }
+
+    xcb_window_t inputFocus() {
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        const xcb_window_t result = reply ? reply->focus : 0;
         std::free(reply);
         return result;
     }
