@@ -146,7 +146,8 @@ std::string writeScript(const QTemporaryDir& folder, const std::vector<std::stri
 }
 
 // Pause, OK, then a delay: the dialog must still lie over the main window, which is disabled, and
-// have the keyboard, from the menu and from the command line (main window never shown).
+// have the keyboard, from the menu and from the command line (main window never shown). A close
+// request from the frame does not end the run.
 TEST_F(OnX, ScriptDialogStaysAboveTheMainWindowAndKeepsTheKeyboardThroughAMessageBox) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -162,6 +163,9 @@ TEST_F(OnX, ScriptDialogStaysAboveTheMainWindowAndKeepsTheKeyboardThroughAMessag
         xcb_window_t focusAfterBox = 0;
         xcb_window_t dialogOwner = 0;
         bool boxSeen = false;
+        bool closeRequested = false;
+        bool shownAfterClose = false;
+        QDeadlineTimer settle;
         QTimer driver;
         driver.setInterval(20);
         QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -172,6 +176,14 @@ TEST_F(OnX, ScriptDialogStaysAboveTheMainWindowAndKeepsTheKeyboardThroughAMessag
                 box->done(QMessageBox::Ok);
                 return;
             }
+            if (closeRequested) {
+                if (!settle.hasExpired())
+                    return;
+                shownAfterClose = s.script->isVisible() && s.main->core().output.SignalRunning();
+                driver.stop();
+                s.script->CancelClick();
+                return;
+            }
             if (boxSeen && s.script->Label1->text().contains(QStringLiteral("delay"))) {
                 // Let the box's end and the activation reach the server, then look.
                 QGuiApplication::sync();
@@ -180,8 +192,9 @@ TEST_F(OnX, ScriptDialogStaysAboveTheMainWindowAndKeepsTheKeyboardThroughAMessag
                 QGuiApplication::sync();
                 focusAfterBox = observer->inputFocus();
                 dialogOwner = observer->window(id(s.script), "WM_TRANSIENT_FOR");
-                driver.stop();
-                s.script->CancelClick();
+                observer->requestClose(id(s.script));
+                closeRequested = true;
+                settle = QDeadlineTimer(300);
             }
         });
         driver.start();
@@ -196,6 +209,7 @@ TEST_F(OnX, ScriptDialogStaysAboveTheMainWindowAndKeepsTheKeyboardThroughAMessag
         EXPECT_EQ(boxOwner, id(s.script)) << how;      // the box belongs to the dialog
         EXPECT_EQ(dialogOwner, id(s.main)) << how;     // which stays above the main window
         EXPECT_EQ(focusAfterBox, id(s.script)) << how; // and has the keyboard again
+        EXPECT_TRUE(shownAfterClose) << how;           // a close from the frame is ignored
         EXPECT_TRUE(s.main->isEnabled()) << how;
     }
 }
