@@ -165,7 +165,9 @@ TEST(WindowFit, EveryTextAndPictureOfEveryStartUpWindowShowsWhole) {
     StartupOptions options;
     options.makeBackend = [] { return std::make_unique<OfflineSink>(); };
     // Several devices, so the device list is shown.
-    options.deviceNames = [] { return std::vector<std::string>{"Card A", "USB Audio"}; };
+    options.devices = [] {
+        return std::vector<PlaybackDevice>{{"test:Card A", "Card A"}, {"test:USB", "USB Audio"}};
+    };
     options.sleep = [](int) {};
     options.showSplash = false;
     GeneratorStartup startup({}, std::move(options));
@@ -214,7 +216,7 @@ TEST(WindowFit, LabelsOnADisabledPageGrey) {
     auto window = std::make_unique<TfrmGenerator>([] {
         GeneratorSetup setup;
         setup.backend = std::make_unique<OfflineSink>();
-        setup.deviceNames = {"Card"};
+        setup.devices = {{"test:Card", "Card"}};
         return setup;
     }());
     for (QLabel* label : {window->ui().Label3, window->ui().Label8, window->ui().Label13}) {

@@ -82,7 +82,9 @@ struct Started {
 Started start(QStringList arguments = {}) {
     StartupOptions options;
     options.makeBackend = [] { return std::make_unique<OfflineSink>(); };
-    options.deviceNames = [] { return std::vector<std::string>{"Card A", "Card B"}; };
+    options.devices = [] {
+        return std::vector<PlaybackDevice>{{"test:Card A", "Card A"}, {"test:Card B", "Card B"}};
+    };
     options.sleep = [](int) {};
     options.showSplash = false;
     Started s;
