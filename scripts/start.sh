@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Quick start: install what is missing, build, start the generator.
+# Quick start: install what is missing, build the programs (not the tests), start the generator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Only the programs and what they link; scripts/test.sh builds the tests and benchmarks.
+targets=()
+available="$(cmake --build build --target help)"
+for program in tovinator pandrel; do
+    if grep -qE "^(\.\.\. )?${program}(:| |$)" <<<"$available"; then
+        targets+=(--target "$program")
+    fi
+done
+cmake --build build -j"$(nproc)" "${targets[@]}"
 exec build/bin/tovinator "$@"

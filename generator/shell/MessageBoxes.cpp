@@ -1,15 +1,28 @@
 #include "MessageBoxes.h"
 
-#include "Catalogue.h"
+#include "WindowFrame.h"
 
 #include <QMessageBox>
 #include <QRegularExpression>
 
 namespace tovin {
 
-void showErrorBox(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, catalogueText(TextId::ProductName), text, QMessageBox::Ok, parent);
+namespace {
+void runBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok, parent);
+    setFrameButtons(&box, FrameButtons::Close);
     box.exec();
+    // The box took the keyboard: its owner gets it back, whatever the window manager activates
+    // next (the script dialog must not end up under the disabled main window).
+    if (parent && parent->isVisible()) {
+        parent->window()->raise();
+        parent->window()->activateWindow();
+    }
+}
+} // namespace
+
+void showErrorBox(QWidget* parent, const QString& text) {
+    runBox(parent, QMessageBox::Critical, text);
 }
 
 void showMessageBox(QWidget* parent, const QString& text) {
@@ -17,8 +30,7 @@ void showMessageBox(QWidget* parent, const QString& text) {
     // labels only break at line feeds.
     QString shown = text;
     shown.replace(QRegularExpression(QStringLiteral("\r(?!\n)")), QStringLiteral("\n"));
-    QMessageBox box(QMessageBox::NoIcon, catalogueText(TextId::ProductName), shown, QMessageBox::Ok, parent);
-    box.exec();
+    runBox(parent, QMessageBox::NoIcon, shown);
 }
 
 } // namespace tovin

@@ -12,10 +12,14 @@
 #include "TfrmGenerator.h"
 #include "TfrmScript.h"
 #include "TfrmStartSplash.h"
+#include "WindowFrame.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QThread>
+#include <QTranslator>
 
 namespace tovin {
 
@@ -31,6 +35,19 @@ CommandLineAction classifyCommandLine(const QStringList& arguments) {
     if (path.endsWith(QStringLiteral("tnp"), Qt::CaseSensitive))
         return CommandLineAction::LoadToneSettings;
     return CommandLineAction::None;
+}
+
+bool installToolkitTranslations() {
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return true;
+    auto translator = std::make_unique<QTranslator>(qApp);
+    if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
+    return true;
 }
 
 GeneratorStartup::GeneratorStartup(QStringList arguments, StartupOptions options)
@@ -82,7 +99,11 @@ void GeneratorStartup::createWindows() {
     splash::fadeIn(timing);
     splash::hold(timing);
 
-    QGuiApplication::setApplicationDisplayName(catalogueText(TextId::ProductName));
+    // The title belongs to the message boxes; the toolkit's display name stays unset, or it would
+    // be appended to every window's caption.
+    setApplicationTitle(catalogueText(TextId::ProductName));
+    // The program speaks German on every system, the toolkit's standard dialogs included.
+    installToolkitTranslations();
 
     // Creation order: the main window first (it reads the argument itself while being created),
     // then the About dialog, the script dialog, the flash window and, last, the slider window, whose

@@ -31,6 +31,10 @@ enum class CommandLineAction {
 // `arguments` without the program name; only the first one counts.
 CommandLineAction classifyCommandLine(const QStringList& arguments);
 
+// Installs the toolkit's own German texts (file dialogs, standard buttons, context menus) for the
+// whole program, once. Returns whether they were found; without them those texts stay English.
+bool installToolkitTranslations();
+
 // Plays a tone script from the command line and returns when it has ended.
 using ScriptRunner = std::function<void(TfrmGenerator& window, TfrmScript& dialog, const QString& path)>;
 

@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "HelpSystem.h"
+#include "WindowFrame.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -13,6 +14,8 @@ namespace tovin {
 TAboutBox::TAboutBox(QWidget* mainWindow) : QDialog(nullptr), m_mainWindow(mainWindow) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About"));
+    setFrameButtons(this, FrameButtons::Close);
+    keepAbove(this, mainWindow);
     setAttribute(Qt::WA_QuitOnClose, false);
     QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     f.setPixelSize(11);

@@ -13,6 +13,7 @@
 #include "UpDown.h"
 #include "WaveFormList.h"
 #include "WindowSettingsView.h"
+#include "WindowFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,8 +39,7 @@ TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
       m_commandLineArgument(std::move(setup.commandLineArgument)) {
     setObjectName(QStringLiteral("frmGenerator"));
     // Single border, not resizable: system menu and minimise, no maximise.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFrameButtons(this, FrameButtons::MinimizeClose);
     setWindowTitle(catalogueText(TextId::ProductName));
     setWindowIcon(QIcon(QStringLiteral(":/tovinator.png")));
     m_ui.setupUi(this);
@@ -121,7 +121,7 @@ void TfrmGenerator::fillDeviceList() {
 void TfrmGenerator::FormActivate() {
     const QString title =
         catalogueText(TextId::ProductName) + QLatin1Char(' ') + catalogueText(TextId::Version);
-    QGuiApplication::setApplicationDisplayName(title);
+    setApplicationTitle(title);
     setWindowTitle(title);
     m_ui.WaveDevice->setEnabled(true);
     m_ui.Sweep->setEnabled(true);
@@ -166,12 +166,19 @@ void TfrmGenerator::guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const ConversionError& e) {
-        showErrorBox(this, QString::fromStdString(e.what()));
+        showErrorBox(messageBoxOwner(), QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
-        showErrorBox(this, QString::fromStdString(e.what()));
+        showErrorBox(messageBoxOwner(), QString::fromStdString(e.what()));
     } catch (...) {
-        showErrorBox(this, QStringLiteral("Unbekannter Fehler"));
+        showErrorBox(messageBoxOwner(), QStringLiteral("Unbekannter Fehler"));
     }
+}
+
+QWidget* TfrmGenerator::messageBoxOwner() {
+    // While a script plays, its dialog is the window the user works with.
+    if (m_scriptDialog && m_scriptDialog->isVisible())
+        return m_scriptDialog;
+    return this;
 }
 
 std::string TfrmGenerator::buffersText() const {
@@ -203,11 +210,11 @@ bool TfrmGenerator::freqSliderChecked() const {
 }
 
 void TfrmGenerator::showMessage(const std::string& text) {
-    showMessageBox(this, QString::fromStdString(text));
+    showMessageBox(messageBoxOwner(), QString::fromStdString(text));
 }
 
 void TfrmGenerator::showError(const std::string& text) {
-    showErrorBox(this, QString::fromStdString(text));
+    showErrorBox(messageBoxOwner(), QString::fromStdString(text));
 }
 
 void TfrmGenerator::hideScriptDialog() {
@@ -216,8 +223,21 @@ void TfrmGenerator::hideScriptDialog() {
 }
 
 bool TfrmGenerator::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate) {
         FormActivate();
+        // Disabled while a script plays or the About box is open: a click on this window hands
+        // the keyboard to that dialog, as the user cannot work here anyway.
+        if (!isEnabled()) {
+            for (QWidget* owned :
+                 {static_cast<QWidget*>(m_scriptDialog), static_cast<QWidget*>(m_aboutBox)}) {
+                if (owned && owned->isVisible()) {
+                    owned->raise();
+                    owned->activateWindow();
+                    break;
+                }
+            }
+        }
+    }
     return QMainWindow::event(e);
 }
 

@@ -60,6 +60,8 @@ public:
     TfrmFrequencySlider* frequencySlider() const { return m_slider; }
     // What the slider window is created with.
     FrequencySliderHost& frequencySliderHost() { return *this; }
+    // The window a message box belongs to: the script dialog while it is shown, else this one.
+    QWidget* messageBoxOwner();
 
     // Handlers of this window.
     void FormActivate();

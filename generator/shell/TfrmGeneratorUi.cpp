@@ -89,8 +89,10 @@ void pageFont(QWidget* w) {
     QFont f = w->font();
     f.setPixelSize(12);
     w->setFont(f);
+    // Black while usable; a disabled page still greys its labels with the rest of the page.
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
     w->setPalette(p);
 }
 
@@ -118,10 +120,14 @@ void TfrmGeneratorUi::setupControls(QMainWindow* window) {
     OnButton->setCursor(Qt::PointingHandCursor);
     OnButton->setDefault(true);
     btnFlash = button(c, "btnFlash", {376, 511, 60, 20}, QStringLiteral("btnFlash"));
+    // It lies below the visible client area: Tab must not move the focus out of sight.
+    btnFlash->setFocusPolicy(Qt::NoFocus);
 
     GroupBox1 = group(c, "GroupBox1", {16, 8, 445, 58}, QStringLiteral(" Presets "));
     GroupBox4 = group(c, "GroupBox4", {8, 87, 282, 266}, QStringLiteral(" Signal Parameters "));
-    GroupBox3 = group(c, "GroupBox3", {296, 88, 126, 127}, QStringLiteral("        Pulsed Signal"));
+    // 2 px wider than designed: the German title "Pulsierendes Signal" after the check box would
+    // otherwise run into the frame in the font used here.
+    GroupBox3 = group(c, "GroupBox3", {296, 88, 128, 127}, QStringLiteral("        Pulsed Signal"));
     GroupBox2 = group(c, "GroupBox2", {428, 88, 213, 257}, QStringLiteral("Output Settings"),
                       QStringLiteral("Settings for slow/fast computers."));
     // Sits on the top edge of the output group, above it.
@@ -172,7 +178,8 @@ void TfrmGeneratorUi::setupControls(QMainWindow* window) {
     fFinal = edit(Sweep, "fFinal", {126, 21, 49, 24}, QStringLiteral("10000"));
     UpDown7 = upDown(fFinal, "UpDown7", {175, 21, 16, 24}, 1, 22050, 100, 10000, freqStepHint);
     Label14 = label(Sweep, "Label14", 193, 24, QStringLiteral("Hz"));
-    Logarithmic = check(Sweep, "Logarithmic", {12, 57, 157, 19}, QStringLiteral("Logarithmic Sweep"), true,
+    // 5 px wider than designed, for "Logarithmische Änderung" in the font used here.
+    Logarithmic = check(Sweep, "Logarithmic", {12, 57, 162, 19}, QStringLiteral("Logarithmic Sweep"), true,
                         QStringLiteral("Increases the signal frequency logarithmically with time rather than "
                                        "linearly."));
     for (QWidget* w :

@@ -1,7 +1,9 @@
 #include "TfrmScript.h"
 
 #include "OutputController.h"
+#include "WindowFrame.h"
 
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,9 +13,12 @@
 namespace tovin {
 
 TfrmScript::TfrmScript(QWidget* mainWindow, OutputController& output)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_mainWindow(mainWindow),
-      m_output(output) {
+    : QDialog(nullptr), m_mainWindow(mainWindow), m_output(output) {
     setObjectName(QStringLiteral("frmScript"));
+    // A title bar without buttons, above the main window even while that one is disabled or, in a
+    // command-line run, not shown at all.
+    setFrameButtons(this, FrameButtons::None);
+    keepAbove(this, mainWindow);
     setAttribute(Qt::WA_QuitOnClose, false);
     QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     f.setPixelSize(11);
@@ -47,6 +52,16 @@ void TfrmScript::CancelClick() {
 
 void TfrmScript::reject() {
     CancelClick();
+}
+
+void TfrmScript::closeEvent(QCloseEvent* event) {
+    // Not from the frame (a window manager that shows a close button anyway, or Alt+F4): only
+    // Cancel, Esc and the player end a run.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TfrmScript::showEvent(QShowEvent* event) {

@@ -42,6 +42,10 @@ TfrmStartSplash::TfrmStartSplash()
 void TfrmStartSplash::setOpacity(int alpha) {
     m_opacity = alpha;
     setWindowOpacity(alpha / 255.0);
+    // The window system keeps the change in its queue until something flushes it, and the fade's
+    // short waits flush nothing: without this a compositor sees only some steps, or none.
+    if (isVisible())
+        QGuiApplication::sync();
 }
 
 QImage TfrmStartSplash::picture() {

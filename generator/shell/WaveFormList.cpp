@@ -28,10 +28,20 @@ void WaveFormDelegate::drawItem(QPainter* painter, const QRect& rect, const QStr
     }
     painter->setFont(font);
     painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
-    const QRect textRect(rect.left() + textLeft(glyph), rect.top() + 1, rect.width() - textLeft(glyph),
-                         rect.height() - 1);
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter->drawText(textRect(rect, glyph, font, text), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      text);
     painter->restore();
+}
+
+QRect WaveFormDelegate::textRect(const QRect& item, const QPixmap& glyph, const QFont& font,
+                                 const QString& text) {
+    const QFontMetrics metrics(font);
+    const int left = item.left() + textLeft(glyph);
+    if (glyph.isNull())
+        return QRect(left, item.top() + 1, metrics.horizontalAdvance(text), metrics.height());
+    const QRect picture = glyphRect(item, glyph);
+    const int top = picture.top() + (picture.height() - metrics.height()) / 2;
+    return QRect(left, top, metrics.horizontalAdvance(text), metrics.height());
 }
 
 void WaveFormDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -49,6 +59,14 @@ WaveFormBox::WaveFormBox(QWidget* parent) : QComboBox(parent) {
     setItemDelegate(new WaveFormDelegate(this));
 }
 
+QRect WaveFormBox::itemRect() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return QRect(field.left(), 1, field.width(), height() - 2);
+}
+
 void WaveFormBox::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionComboBox option;
@@ -58,8 +76,7 @@ void WaveFormBox::paintEvent(QPaintEvent*) {
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     if (currentIndex() < 0)
         return;
-    const QRect field =
-        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QRect field = itemRect();
     painter.setClipRect(field);
     WaveFormDelegate::drawItem(&painter, field, currentText(),
                                itemData(currentIndex(), GlyphRole).value<QPixmap>(), hasFocus(), palette(),

@@ -10,13 +10,15 @@ namespace tovin {
 inline constexpr int GlyphRole = Qt::UserRole + 1;
 
 // Draws one WaveForm item: the list's brush, the glyph 2 px right of and 3 px below the item's
-// corner with pure red see-through, and the text after it (1 px below the item's top).
+// corner with pure red see-through, and the text after it, level with the glyph (1 px below the
+// item's top when there is no glyph).
 class WaveFormDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    static constexpr int ItemHeight = 18;
+    // 3 px above the glyph, the glyph and its stretched pixel: the glyph shows whole.
+    static constexpr int ItemHeight = 20;
 
     // Text start, relative to the item's left edge.
     static int textLeft(const QPixmap& glyph) { return glyph.isNull() ? 24 : glyph.width() + 8; }
@@ -24,6 +26,9 @@ public:
     static QRect glyphRect(const QRect& item, const QPixmap& glyph) {
         return QRect(item.left() + 2, item.top() + 3, glyph.width(), glyph.height() + 1);
     }
+    // Where the text goes. Centred on the glyph: at the glyph's top it would sit higher than the
+    // picture in this font.
+    static QRect textRect(const QRect& item, const QPixmap& glyph, const QFont& font, const QString& text);
 
     // WaveFormDrawItem.
     static void drawItem(QPainter* painter, const QRect& rect, const QString& text, const QPixmap& glyph,
@@ -39,6 +44,10 @@ class WaveFormBox : public QComboBox {
     Q_OBJECT
 public:
     explicit WaveFormBox(QWidget* parent = nullptr);
+
+    // Where the closed box draws the chosen item: the edit field's width, the height inside the
+    // frame (the style's edit field is too low for the glyph).
+    QRect itemRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

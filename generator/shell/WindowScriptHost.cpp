@@ -69,11 +69,16 @@ void WindowScriptHost::setScriptLabel(const std::string& text) {
     m_dialog.Label1->setText(QString::fromLocal8Bit(text));
 }
 
+QWidget* WindowScriptHost::messageOwner() const {
+    // The box belongs to the dialog the user is working with, so it comes back above the main window.
+    return m_dialog.isVisible() ? static_cast<QWidget*>(&m_dialog) : &m_window;
+}
+
 void WindowScriptHost::showMessage(Message kind, const std::string& text) {
     if (kind == Message::Error)
-        showErrorBox(&m_window, QString::fromLocal8Bit(text));
+        showErrorBox(messageOwner(), QString::fromLocal8Bit(text));
     else
-        showMessageBox(&m_window, QString::fromUtf8(text));
+        showMessageBox(messageOwner(), QString::fromUtf8(text));
 }
 
 void WindowScriptHost::processMessages() {

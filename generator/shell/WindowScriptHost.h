@@ -39,6 +39,8 @@ public:
     void sleepStep() override;
 
 private:
+    QWidget* messageOwner() const;
+
     QWidget& m_window;
     ToneFields& m_fields;
     OutputController& m_output;

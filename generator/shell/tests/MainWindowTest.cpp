@@ -5,6 +5,7 @@
 #include "LedShape.h"
 #include "UpDown.h"
 #include "WaveFormList.h"
+#include "WindowFrame.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -273,7 +274,9 @@ TEST_F(MainWindow, PulseFieldsFollowThePulseSwitchAtEveryActivation) {
     EXPECT_TRUE(window->ui().WaveDevice->isEnabled());
     EXPECT_TRUE(window->ui().Sweep->isEnabled());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tovin Generator 3.4"));
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Tovin Generator 3.4"));
+    // The application's title, for the message boxes; not the toolkit's display name, which would
+    // be appended to every caption.
+    EXPECT_EQ(applicationTitle(), QStringLiteral("Tovin Generator 3.4"));
 
     // Clicking the switch enables them and turns a pulse rate of 0 into 1.
     QTest::mouseClick(window->ui().PulsedOn, Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,13 +24,20 @@
 
 namespace tovin::testing {
 
-// One application object for the whole test program (gtest_main owns main()).
+// One application object for the whole test program (gtest_main owns main()). It gets its own
+// empty configuration folder first, so that neither the settings nor the file dialogs' history
+// of a test reach the user's real configuration, and no test sees what the user stored.
 inline void ensureApplication() {
     static int argc = 1;
     static char name[] = "shell_test";
     static char* argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
+    if (qApp)
+        return;
+    static QTemporaryDir configHome;
+    if (!configHome.isValid())
+        qFatal("no temporary configuration folder");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+    new QApplication(argc, argv);
 }
 
 // Closes every modal dialog as soon as it appears and records its text, so that a test fails

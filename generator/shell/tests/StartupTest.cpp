@@ -8,11 +8,15 @@
 #include "TfrmScript.h"
 #include "TfrmStartSplash.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace tovin::testing {
@@ -175,6 +179,40 @@ TEST_F(Startup, CreatesTheWindowsInOrderAndTakesItsTimeInTheSplash) {
     EXPECT_TRUE(startup->mainWindow()->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_FALSE(startup->aboutBox()->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_FALSE(startup->scriptDialog()->testAttribute(Qt::WA_QuitOnClose));
+}
+
+// The toolkit's own texts are German for the whole program; the program's texts stay as given.
+TEST_F(Startup, StandardDialogsButtonsAndMenusSpeakGerman) {
+    auto startup = make({});
+    startup->createWindows();
+
+    // Some desktop themes add accelerator marks to the standard buttons.
+    const auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("t"), QStringLiteral("x"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(plain(box.button(QMessageBox::Yes)->text()), QStringLiteral("Ja"));
+    EXPECT_EQ(plain(box.button(QMessageBox::No)->text()), QStringLiteral("Nein"));
+    EXPECT_EQ(plain(box.button(QMessageBox::Cancel)->text()), QStringLiteral("Abbrechen"));
+
+    QFileDialog files(startup->mainWindow());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    auto* buttons = files.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(plain(buttons->button(QDialogButtonBox::Cancel)->text()), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(files.labelText(QFileDialog::LookIn), QStringLiteral("Suchen in:"));
+
+    std::unique_ptr<QMenu> menu(startup->mainWindow()->ui().fEdit->createStandardContextMenu());
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries << action->text().section(QLatin1Char('\t'), 0, 0);
+    EXPECT_TRUE(entries.contains(QStringLiteral("&Rückgängig"))) << entries.join(u'|').toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Alles auswählen"))) << entries.join(u'|').toStdString();
+
+    EXPECT_EQ(startup->aboutBox()->OKButton->text(), QStringLiteral("OK"));
+    EXPECT_EQ(startup->aboutBox()->AboutHelp->text(), QStringLiteral("Hilfe"));
+    EXPECT_EQ(startup->scriptDialog()->Cancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(startup->scriptDialog()->Next->text(), QStringLiteral("Next"));
+    EXPECT_EQ(startup->mainWindow()->ui().OnButton->text(), QStringLiteral("ON/OFF"));
 }
 
 TEST_F(Startup, ScriptOnTheCommandLinePlaysWithoutShowingTheMainWindow) {
