@@ -194,11 +194,13 @@ TEST_F(EditorFiles, BadFilesLeaveAWorkingWindow) {
         garbage.push_back(static_cast<char>((state >> 16) & 0xFF));
     }
     std::string manyFields = "sweep";
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 20000; ++i)
         manyFields += " 1";
     const std::vector<std::pair<const char*, std::string>> files = {
         {"garbage.tns", garbage},
-        {"long.tns", "tone " + std::string(3'000'000, '4') + " 1 0 0 80\nend\n"},
+        // Longer than an edit holds, within the reader's line bound.
+        {"long.tns", "tone " + std::string(40'000, '4') + " 1 0 0 80\nend\n"},
+        {"huge.tns", "tone " + std::string(3'000'000, '4') + " 1 0 0 80\nend\n"},
         {"fields.tns", manyFields + "\nend"},
         {"noends.tns", std::string(2'000'000, 'q')},
     };

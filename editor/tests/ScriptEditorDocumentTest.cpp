@@ -194,8 +194,9 @@ TEST(ScriptEditorDocument, BadInputIsReadByTheRules) {
         state = state * 1103515245u + 12345u;
         garbage.push_back(static_cast<char>((state >> 16) & 0xFF));
     }
+    // Thousands of fields, still within the reader's line bound.
     std::string manyFields = "tone";
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 20000; ++i)
         manyFields += " 7";
     std::string longLine = "delay " + std::string(5'000'000, '9');
     std::string noLineEnds(1'000'000, 'x');
@@ -220,10 +221,11 @@ TEST(ScriptEditorDocument, BadInputIsReadByTheRules) {
     ASSERT_EQ(doc.lineCount(), 1);
     EXPECT_EQ(doc.element(1).InitFreq, "7");
     doc.removeAllLines();
-    EXPECT_EQ(load(doc, longLine), Strings{"Invalid command in line 2"});
-    EXPECT_EQ(doc.element(1).Duration.size(), 5'000'000u);
+    // A line beyond the reader's bound is no command, and reading ends there.
+    EXPECT_EQ(load(doc, longLine), Strings{"Invalid command in line 1"});
+    EXPECT_EQ(doc.lineCount(), 0);
     doc.removeAllLines();
-    EXPECT_EQ(load(doc, noLineEnds), (Strings{"Invalid command in line 1", "Invalid command in line 2"}));
+    EXPECT_EQ(load(doc, noLineEnds), Strings{"Invalid command in line 1"});
     doc.removeAllLines();
     const Strings shown = load(doc, manyBadLines);
     EXPECT_EQ(shown.size(), 20000u);

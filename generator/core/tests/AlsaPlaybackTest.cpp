@@ -166,10 +166,14 @@ TEST(AlsaPlayback, ServerGoingAwayEndsTheOutputAndTheNextStartShowsTheError) {
     ASSERT_TRUE(g.waitForStop(10000)) << "a lost device must end the output";
     EXPECT_FALSE(g.view.ledRunning);
     EXPECT_TRUE(g.view.settingsEnabled);
+    // The lost device is reported once, in the sound card's words.
+    ASSERT_EQ(g.view.messages.size(), 1u);
+    EXPECT_EQ(g.view.messages[0].rfind(kErrorPrefix, 0), 0u) << g.view.messages[0];
+    EXPECT_GT(g.view.messages[0].size(), std::string(kErrorPrefix).size()) << "with the system's reason";
 
     g.core.output.OnButtonClick();
-    ASSERT_EQ(g.view.messages.size(), 1u);
-    EXPECT_EQ(g.view.messages[0], kErrorPrefix + snd_strerror(-ECONNREFUSED));
+    ASSERT_EQ(g.view.messages.size(), 2u);
+    EXPECT_EQ(g.view.messages[1], kErrorPrefix + snd_strerror(-ECONNREFUSED));
     EXPECT_FALSE(g.core.audioOut.Active());
     EXPECT_FALSE(g.view.ledRunning);
 }
