@@ -1,5 +1,6 @@
 // Fuzz target: the player's reading of a script file, line by line into its nine field slots,
 // once through and again after a rewind (as "repeat" does).
+#include "NumberReaders.h"
 #include "ScriptLines.h"
 
 #include <cstddef>
@@ -15,9 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (!reader.atEnd()) {
             const std::string line = tovin::trimControlChars(reader.readLine());
             slots.split(reader.lineTooLong() ? std::string() : line);
-            int value = 0;
-            for (int n = 1; n <= tovin::PlayerFieldSlots::kCount; ++n)
-                tovin::parseStrictInt(slots.field(n), value);
+            for (int n = 1; n <= tovin::PlayerFieldSlots::kCount; ++n) {
+                try {
+                    tovin::StrToIntStrict(slots.field(n));
+                } catch (const tovin::ConversionError&) {
+                }
+            }
         }
         reader.rewind();
     }
