@@ -10,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
 
 using namespace tovin;
 using namespace tovin::test;
@@ -155,27 +162,90 @@ TEST(AlsaPlayback, UnderrunsAreRecoveredWithoutEndingTheTone) {
     EXPECT_FALSE(g.running());
 }
 
-TEST(AlsaPlayback, ServerGoingAwayEndsTheOutputAndTheNextStartShowsTheError) {
+// The server killed while a tone plays: the output ends (no hang), the lamp turns red, the sound
+// card's message is shown once with the system's reason, and the next start fails with the error
+// of a missing server.
+TEST(AlsaPlayback, ServerKilledWhilePlayingEndsTheOutputWithOneMessage) {
     PulseServer server;
     ASSERT_TRUE(server.running()) << server.log();
     AlsaGenerator g("22050", "4", "8192");
     g.core.output.OnButtonClick();
     ASSERT_TRUE(g.waitForStart());
     runUntil([] { return false; }, 300);
+    ASSERT_TRUE(g.view.messages.empty());
     server.kill();
     ASSERT_TRUE(g.waitForStop(10000)) << "a lost device must end the output";
+    runUntil([] { return false; }, 300); // a second report of the same failure would come now
     EXPECT_FALSE(g.view.ledRunning);
     EXPECT_TRUE(g.view.settingsEnabled);
-    // The lost device is reported once, in the sound card's words.
-    ASSERT_EQ(g.view.messages.size(), 1u);
-    EXPECT_EQ(g.view.messages[0].rfind(kErrorPrefix, 0), 0u) << g.view.messages[0];
-    EXPECT_GT(g.view.messages[0].size(), std::string(kErrorPrefix).size()) << "with the system's reason";
+    EXPECT_EQ(g.view.flashes, 0);
+    ASSERT_EQ(g.view.messages.size(), 1u) << "the device-lost message, once";
+    const std::string reason = g.core.audioOut.ErrorMessage();
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(g.view.messages[0], kErrorPrefix + reason);
+    EXPECT_EQ(g.view.scriptDialogHides, 1);
 
     g.core.output.OnButtonClick();
     ASSERT_EQ(g.view.messages.size(), 2u);
     EXPECT_EQ(g.view.messages[1], kErrorPrefix + snd_strerror(-ECONNREFUSED));
     EXPECT_FALSE(g.core.audioOut.Active());
     EXPECT_FALSE(g.view.ledRunning);
+    EXPECT_FALSE(g.running());
+}
+
+namespace {
+
+int openDescriptors() {
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                          std::filesystem::directory_iterator()));
+}
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+} // namespace
+
+// Switching on and off again and again leaves no device, connection or thread behind: the open
+// descriptors after the cycles are those after the first. TOVIN_ALSA_CYCLES sets the number of
+// cycles (default 200) for a longer run by hand; the figures are printed.
+TEST(AlsaPlayback, StartStopCyclesLeaveNoDescriptorsBehind) {
+    PulseServer server;
+    ASSERT_TRUE(server.running()) << server.log();
+    int cycles = 200;
+    if (const char* env = std::getenv("TOVIN_ALSA_CYCLES"))
+        cycles = std::max(1, std::atoi(env));
+    AlsaGenerator g("22050", "2", "4096");
+    const auto cycle = [&g] {
+        g.core.output.OnButtonClick();
+        if (!g.waitForStart())
+            return false;
+        g.core.output.OnButtonClick();
+        return g.waitForStop(5000);
+    };
+    // The first start loads the sound system's configuration, which stays for the process.
+    ASSERT_TRUE(cycle());
+    const int fdsBefore = openDescriptors();
+    const long rssBefore = residentKiB();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < cycles; ++i) {
+        ASSERT_TRUE(cycle()) << "cycle " << i;
+        ASSERT_TRUE(g.view.messages.empty()) << g.view.messages.front();
+    }
+    const int fdsAfter = openDescriptors();
+    const long rssAfter = residentKiB();
+    std::cout << cycles << " start/stop cycles in " << clock.elapsed() << " ms: open descriptors "
+              << fdsBefore << " -> " << fdsAfter << ", RSS " << rssBefore << " KiB -> " << rssAfter
+              << " KiB\n";
+    EXPECT_EQ(fdsAfter, fdsBefore);
+    EXPECT_FALSE(g.running());
 }
 
 TEST(AlsaNoServer, SwitchingOnShowsTheSoundSystemsTextAndTheLampStaysRed) {

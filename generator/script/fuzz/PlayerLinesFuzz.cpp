@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 try {
                     tovin::StrToIntStrict(slots.field(n));
                 } catch (const tovin::ConversionError&) {
-                    // Unreadable numbers are the player's invalid lines, not a fault.
                 }
             }
         }
