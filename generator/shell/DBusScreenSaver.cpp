@@ -10,6 +10,8 @@ namespace {
 const QString Service = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString Path = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString Interface = QStringLiteral("org.freedesktop.ScreenSaver");
+// An answer later than this counts as no service; it also bounds the wait when the program ends.
+constexpr int InhibitTimeoutMs = 2000;
 } // namespace
 
 DBusScreenSaver::DBusScreenSaver(QDBusConnection connection, QObject* parent)
@@ -19,6 +21,13 @@ DBusScreenSaver::~DBusScreenSaver() {
     // The service also drops our inhibitions when the connection goes; this is the polite way.
     if (m_hasCookie)
         release(m_cookie);
+    // A cookie still on its way would otherwise stay held for as long as the connection lives.
+    if (m_pending) {
+        m_pendingCall.waitForFinished();
+        const QDBusPendingReply<uint> reply = m_pendingCall;
+        if (!reply.isError())
+            release(reply.value());
+    }
 }
 
 void DBusScreenSaver::inhibit(const std::string& application, const std::string& reason) {
@@ -28,7 +37,8 @@ void DBusScreenSaver::inhibit(const std::string& application, const std::string&
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Inhibit"));
     call << QString::fromStdString(application) << QString::fromStdString(reason);
     m_pending = true;
-    auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call), this);
+    m_pendingCall = m_connection.asyncCall(call, InhibitTimeoutMs);
+    auto* watcher = new QDBusPendingCallWatcher(m_pendingCall, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         m_pending = false;

@@ -3,6 +3,7 @@
 #include "ScreenSaverInhibition.h"
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QObject>
 
 #include <cstdint>
@@ -27,6 +28,7 @@ private:
     QDBusConnection m_connection;
     bool m_wanted = false;  // the last call was inhibit
     bool m_pending = false; // an Inhibit call awaits its cookie
+    QDBusPendingCall m_pendingCall = QDBusPendingCall::fromError(QDBusError());
     bool m_hasCookie = false;
     std::uint32_t m_cookie = 0;
 };
