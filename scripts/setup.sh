@@ -13,7 +13,6 @@ PACKAGES=(
     xvfb xauth dbus
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-dejavu-core
-    qt6-translations-l10n
     shared-mime-info desktop-file-utils
     libxcb1-dev
 )
