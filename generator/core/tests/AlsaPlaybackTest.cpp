@@ -10,14 +10,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using namespace tovin;
 using namespace tovin::test;
@@ -246,6 +255,226 @@ TEST(AlsaPlayback, StartStopCyclesLeaveNoDescriptorsBehind) {
               << " KiB\n";
     EXPECT_EQ(fdsAfter, fdsBefore);
     EXPECT_FALSE(g.running());
+}
+
+namespace {
+
+// The longest time the event loop went without serving a 10 ms timer while it ran for `ms`.
+qint64 longestStallWhileRunning(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    beat.start(10);
+    runUntil([] { return false; }, ms);
+    return std::max(longest, clock.elapsed() - last);
+}
+
+// The recording from `fromNs` (on the recorder's clock) on.
+std::vector<std::int16_t> recordedSince(const PulseRecorder& recorder, qint64 fromNs) {
+    std::size_t first = recorder.samples().size();
+    for (const auto& block : recorder.blocks()) {
+        if (block.arrivedNs >= fromNs) {
+            first = block.endSample;
+            break;
+        }
+    }
+    return {recorder.samples().begin() + static_cast<std::ptrdiff_t>(first), recorder.samples().end()};
+}
+
+} // namespace
+
+// A server that stops answering (SIGSTOP) while a tone plays holds nothing up: the event loop keeps
+// its pace, nothing is reported, and once the server goes on, so does the tone, without a gap.
+TEST(AlsaPlayback, FrozenServerHoldsNothingUpAndTheToneGoesOnWhenItResumes) {
+    PulseServer server;
+    ASSERT_TRUE(server.running()) << server.log();
+    QElapsedTimer clock;
+    clock.start();
+    PulseRecorder recorder(clock);
+    ASSERT_TRUE(recorder.start());
+    AlsaGenerator g("11025", "4", "16384"); // the first-start settings
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStart());
+    runUntil([] { return false; }, 500);
+
+    server.freeze();
+    EXPECT_LT(longestStallWhileRunning(3000), 500);
+    EXPECT_TRUE(g.view.messages.empty());
+    EXPECT_TRUE(g.running());
+    EXPECT_TRUE(g.core.audioOut.Active());
+
+    server.resume();
+    const int fillsAtResume = g.fills;
+    runUntil([] { return false; }, 1000);
+    const qint64 settledNs = clock.nsecsElapsed();
+    runUntil([] { return false; }, 1500);
+    recorder.stop();
+    EXPECT_GE(g.fills - fillsAtResume, 3) << "buffers of 8192 samples at 22050/s: one every 0.37 s";
+    EXPECT_TRUE(g.view.messages.empty());
+    const ToneAnalysis tail = analyseTone(recordedSince(recorder, settledNs), PulseRecorder::kRate);
+    ASSERT_TRUE(tail.found) << "nothing heard after the server went on";
+    EXPECT_NEAR(tail.frequency, 1000.0, 1.0);
+    EXPECT_GT(tail.seconds, 1.0);
+    EXPECT_LT(tail.longestDropout, 0.005);
+
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStop(5000));
+    EXPECT_TRUE(g.view.messages.empty());
+}
+
+// Switching off or on while the server does not answer costs a bounded wait, not the sound system's
+// own time-out (a minute to close, 30 s to open). Off stops at once; on shows the sound card's
+// message with the reason; once the server answers again, the tone starts as usual.
+TEST(AlsaPlayback, SwitchingWhileTheServerIsFrozenDoesNotHangTheWindow) {
+    PulseServer server;
+    ASSERT_TRUE(server.running()) << server.log();
+    AlsaGenerator g("11025", "4", "16384");
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStart());
+    runUntil([] { return false; }, 500);
+
+    server.freeze();
+    QElapsedTimer clock;
+    clock.start();
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStop(5000));
+    EXPECT_LT(clock.elapsed(), 10000) << "switching off waited for the frozen server";
+    EXPECT_FALSE(g.view.ledRunning);
+    EXPECT_TRUE(g.view.settingsEnabled);
+    EXPECT_TRUE(g.view.messages.empty());
+
+    clock.restart();
+    g.core.output.OnButtonClick();
+    EXPECT_LT(clock.elapsed(), 10000) << "switching on waited for the frozen server";
+    ASSERT_EQ(g.view.messages.size(), 1u);
+    EXPECT_EQ(g.view.messages[0], kErrorPrefix + snd_strerror(-ETIMEDOUT));
+    drainEvents();
+    EXPECT_FALSE(g.view.ledRunning);
+    EXPECT_FALSE(g.running());
+
+    server.resume();
+    const int fillsBefore = g.fills;
+    g.core.output.OnButtonClick();
+    ASSERT_EQ(g.view.messages.size(), 1u) << g.view.messages.back();
+    ASSERT_TRUE(g.waitForStart());
+    EXPECT_TRUE(runUntil([&] { return g.fills > fillsBefore + 4; }, 5000)) << "the tone plays again";
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStop(5000));
+    EXPECT_EQ(g.view.messages.size(), 1u);
+}
+
+namespace {
+
+// Every core kept busy twice over by child processes that spin at the generator's own priority.
+class CpuLoad {
+public:
+    CpuLoad() {
+        const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+        for (long i = 0; i < 2 * cores; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                for (;;)
+                    asm volatile("" ::: "memory");
+            }
+            if (pid > 0)
+                m_children.push_back(pid);
+        }
+    }
+    ~CpuLoad() {
+        for (const pid_t pid : m_children)
+            ::kill(pid, SIGKILL);
+        for (const pid_t pid : m_children)
+            ::waitpid(pid, nullptr, 0);
+    }
+    CpuLoad(const CpuLoad&) = delete;
+    CpuLoad& operator=(const CpuLoad&) = delete;
+
+private:
+    std::vector<pid_t> m_children;
+};
+
+} // namespace
+
+// Heavy CPU load at the generator's own priority: at the first-start buffers the tone is heard whole,
+// with no underrun and no gap.
+TEST(AlsaPlayback, HeavyCpuLoadCausesNoUnderrunAtTheDefaultBuffers) {
+    PulseServer server;
+    ASSERT_TRUE(server.running()) << server.log();
+    QElapsedTimer clock;
+    clock.start();
+    PulseRecorder recorder(clock);
+    ASSERT_TRUE(recorder.start());
+    AlsaGenerator g("11025", "4", "16384");
+    {
+        CpuLoad load;
+        g.core.output.OnButtonClick();
+        ASSERT_TRUE(g.waitForStart());
+        runUntil([] { return false; }, 5000);
+        g.core.output.OnButtonClick();
+        ASSERT_TRUE(g.waitForStop(5000));
+    }
+    runUntil([] { return false; }, 300);
+    recorder.stop();
+    EXPECT_TRUE(g.view.messages.empty());
+    EXPECT_EQ(g.core.audioOut.backend().underrunCount(), 0);
+    const ToneAnalysis tone = analyseTone(recorder.samples(), PulseRecorder::kRate);
+    ASSERT_TRUE(tone.found);
+    EXPECT_NEAR(tone.frequency, 1000.0, 1.0);
+    EXPECT_GT(tone.seconds, 4.5);
+    EXPECT_LT(tone.longestDropout, 0.005);
+}
+
+// The smallest buffers under the same load, with the generator's thread at the lowest priority so
+// that it cannot refill in time: the device runs dry again and again, each underrun is recovered and
+// counted, nothing is reported, and once the load is gone the tone plays on without a gap.
+TEST(AlsaPlayback, UnderrunsUnderCpuLoadAreCountedAndNotFatal) {
+    PulseServer server;
+    ASSERT_TRUE(server.running()) << server.log();
+    QElapsedTimer clock;
+    clock.start();
+    PulseRecorder recorder(clock);
+    ASSERT_TRUE(recorder.start());
+    AlsaGenerator g("11025", "2", "4096"); // 2 x 2048 samples at 22050/s: 0.19 s queued
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStart());
+    const int ownNice = ::getpriority(PRIO_PROCESS, 0); // this thread's alone
+    int underrunsUnderLoad = 0;
+    {
+        CpuLoad load;
+        ASSERT_EQ(::setpriority(PRIO_PROCESS, 0, 19), 0);
+        runUntil([] { return false; }, 5000);
+        underrunsUnderLoad = g.core.audioOut.backend().underrunCount();
+        // Raising it back needs a privilege the test may not have; at 19 on an idle machine the
+        // thread keeps up as well.
+        ::setpriority(PRIO_PROCESS, 0, ownNice);
+    }
+    std::cout << underrunsUnderLoad << " underruns in 5 s under load\n";
+    EXPECT_GE(underrunsUnderLoad, 1);
+    EXPECT_TRUE(g.view.messages.empty());
+    EXPECT_TRUE(g.running());
+    EXPECT_TRUE(g.core.audioOut.Active());
+
+    runUntil([] { return false; }, 1000);
+    const qint64 settledNs = clock.nsecsElapsed();
+    const int underrunsSettled = g.core.audioOut.backend().underrunCount();
+    runUntil([] { return false; }, 1500);
+    recorder.stop();
+    EXPECT_EQ(g.core.audioOut.backend().underrunCount(), underrunsSettled);
+    const ToneAnalysis tail = analyseTone(recordedSince(recorder, settledNs), PulseRecorder::kRate);
+    ASSERT_TRUE(tail.found);
+    EXPECT_NEAR(tail.frequency, 1000.0, 1.0);
+    EXPECT_GT(tail.seconds, 1.0);
+    EXPECT_LT(tail.longestDropout, 0.005);
+
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStop(5000));
+    EXPECT_TRUE(g.view.messages.empty());
 }
 
 TEST(AlsaNoServer, SwitchingOnShowsTheSoundSystemsTextAndTheLampStaysRed) {

@@ -62,7 +62,16 @@ public:
         m_server.waitForFinished(5000);
     }
 
+    // Stops the server where it stands (SIGSTOP), as a hung or descheduled server, and lets it go on.
+    void freeze() { signal(SIGSTOP); }
+    void resume() { signal(SIGCONT); }
+
 private:
+    void signal(int sig) {
+        if (m_server.state() == QProcess::Running)
+            ::kill(static_cast<pid_t>(m_server.processId()), sig);
+    }
+
     static void write(const QString& path, const char* text) {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly))
