@@ -159,8 +159,8 @@ private:
     PlaybackAccount m_account;
 
     std::vector<pollfd> m_fds;
-    std::vector<pollfd> m_wokenFds; // the same, with the woken one marked
-    std::vector<QPointer<QSocketNotifier>> m_notifiers;
+    std::vector<pollfd> m_wokenFds;            // the same, with the woken one marked
+    std::vector<QSocketNotifier*> m_notifiers; // kept from one device to the next
     QTimer m_timer;
     bool m_draining = false;
     QElapsedTimer m_drainClock;
@@ -214,13 +214,24 @@ void AlsaBackend::watchDescriptors() {
     m_fds.assign(static_cast<std::size_t>(std::max(count, 0)), pollfd{});
     if (count > 0)
         snd_pcm_poll_descriptors(m_pcm, m_fds.data(), static_cast<unsigned>(count));
-    m_notifiers.clear();
+    // The notifiers are pointed at the new descriptors rather than made anew: close() may run inside
+    // a notifier's own activation, where it cannot be deleted, and a deferred deletion waits for the
+    // event loop, which a script playing tone after tone inside a handler never returns to.
     for (std::size_t i = 0; i < m_fds.size(); ++i) {
         const auto type = (m_fds[i].events & POLLOUT) ? QSocketNotifier::Write : QSocketNotifier::Read;
-        auto* n = new QSocketNotifier(m_fds[i].fd, type, this);
-        n->setEnabled(false);
-        connect(n, &QSocketNotifier::activated, this, [this, i] { onDescriptor(static_cast<int>(i)); });
-        m_notifiers.emplace_back(n);
+        const auto make = [this, i, type] {
+            auto* n = new QSocketNotifier(type, this);
+            connect(n, &QSocketNotifier::activated, this, [this, i] { onDescriptor(static_cast<int>(i)); });
+            return n;
+        };
+        if (i == m_notifiers.size()) {
+            m_notifiers.push_back(make());
+        } else if (m_notifiers[i]->type() != type) { // another kind of device: rare
+            m_notifiers[i]->deleteLater();
+            m_notifiers[i] = make();
+        }
+        m_notifiers[i]->setSocket(m_fds[i].fd);
+        m_notifiers[i]->setEnabled(false);
     }
     m_timer.start(kWatchdogMs);
 }
@@ -346,9 +357,8 @@ void AlsaBackend::arm(bool earlyWakeUp) {
     const bool waitForRoom =
         !m_pending.empty() || (avail >= 0 && static_cast<snd_pcm_uframes_t>(avail) < m_availMin);
     const bool useDescriptors = waitForRoom && !m_draining && !earlyWakeUp;
-    for (auto& n : m_notifiers)
-        if (n)
-            n->setEnabled(useDescriptors);
+    for (std::size_t i = 0; i < m_fds.size(); ++i)
+        m_notifiers[i]->setEnabled(useDescriptors);
     int interval = kWatchdogMs;
     if (m_draining) {
         interval = kDrainTickMs;
@@ -436,13 +446,8 @@ void AlsaBackend::failWith(int err) {
 
 void AlsaBackend::close() {
     m_timer.stop();
-    for (auto& n : m_notifiers) {
-        if (n) {
-            n->setEnabled(false);
-            n->deleteLater(); // may be inside its own activation
-        }
-    }
-    m_notifiers.clear();
+    for (QSocketNotifier* n : m_notifiers)
+        n->setEnabled(false);
     m_fds.clear();
     if (m_pcm) {
         snd_pcm_t* pcm = m_pcm;

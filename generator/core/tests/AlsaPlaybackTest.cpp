@@ -221,9 +221,10 @@ long residentKiB() {
 
 } // namespace
 
-// Switching on and off again and again leaves no device, connection or thread behind: the open
-// descriptors after the cycles are those after the first. TOVIN_ALSA_CYCLES sets the number of
-// cycles (default 200) for a longer run by hand; the figures are printed.
+// Switching on and off again and again leaves no device, connection, thread or helper object
+// behind: the open descriptors and the backend's objects after the cycles are those after the
+// first. TOVIN_ALSA_CYCLES sets the number of cycles (default 200) for a longer run by hand; the
+// figures are printed.
 TEST(AlsaPlayback, StartStopCyclesLeaveNoDescriptorsBehind) {
     PulseServer server;
     ASSERT_TRUE(server.running()) << server.log();
@@ -242,6 +243,11 @@ TEST(AlsaPlayback, StartStopCyclesLeaveNoDescriptorsBehind) {
     ASSERT_TRUE(cycle());
     const int fdsBefore = openDescriptors();
     const long rssBefore = residentKiB();
+    // The backend's helper objects (descriptor notifiers): a deferred deletion never comes while
+    // the caller stays inside one handler, as a script does, so each cycle must reuse them.
+    const auto* backendObject = dynamic_cast<const QObject*>(&g.core.audioOut.backend());
+    ASSERT_NE(backendObject, nullptr);
+    const qsizetype objectsBefore = backendObject->children().size();
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < cycles; ++i) {
@@ -254,6 +260,7 @@ TEST(AlsaPlayback, StartStopCyclesLeaveNoDescriptorsBehind) {
               << fdsBefore << " -> " << fdsAfter << ", RSS " << rssBefore << " KiB -> " << rssAfter
               << " KiB\n";
     EXPECT_EQ(fdsAfter, fdsBefore);
+    EXPECT_EQ(backendObject->children().size(), objectsBefore);
     EXPECT_FALSE(g.running());
 }
 
