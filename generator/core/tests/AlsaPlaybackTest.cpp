@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -59,6 +60,24 @@ struct AlsaGenerator {
     bool waitForStop(int ms) {
         return runUntil([&] { return !running() && !core.audioOut.Active(); }, ms);
     }
+    // Switches on and lets the tone play for `ms`; false when it does not start.
+    bool switchOnAndPlay(int ms) {
+        core.output.OnButtonClick();
+        if (!waitForStart())
+            return false;
+        runUntil([] { return false; }, ms);
+        return true;
+    }
+};
+
+// A fresh server with a listener on its sink, which keeps the null sink playing at a steady pace.
+struct ListenedServer {
+    PulseServer server;
+    QElapsedTimer clock;
+    PulseRecorder recorder{clock};
+
+    ListenedServer() { clock.start(); }
+    bool ready() { return server.running() && recorder.start(); }
 };
 
 } // namespace
@@ -154,9 +173,7 @@ TEST(AlsaPlayback, UnderrunsAreRecoveredWithoutEndingTheTone) {
     PulseRecorder recorder(clock); // a listener keeps the null sink playing at a steady pace
     ASSERT_TRUE(recorder.start());
     AlsaGenerator g("22050", "2", "4096"); // 2 x 2048 frames at 44100/s: about 93 ms queued
-    g.core.output.OnButtonClick();
-    ASSERT_TRUE(g.waitForStart());
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(g.switchOnAndPlay(300));
     for (int i = 0; i < 3; ++i) {
         QThread::msleep(500); // the GUI thread is busy elsewhere: the ring runs dry
         runUntil([] { return false; }, 200);
@@ -178,9 +195,7 @@ TEST(AlsaPlayback, ServerKilledWhilePlayingEndsTheOutputWithOneMessage) {
     PulseServer server;
     ASSERT_TRUE(server.running()) << server.log();
     AlsaGenerator g("22050", "4", "8192");
-    g.core.output.OnButtonClick();
-    ASSERT_TRUE(g.waitForStart());
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(g.switchOnAndPlay(300));
     ASSERT_TRUE(g.view.messages.empty());
     server.kill();
     ASSERT_TRUE(g.waitForStop(10000)) << "a lost device must end the output";
@@ -293,21 +308,43 @@ std::vector<std::int16_t> recordedSince(const PulseRecorder& recorder, qint64 fr
     return {recorder.samples().begin() + static_cast<std::ptrdiff_t>(first), recorder.samples().end()};
 }
 
+// Lets the output settle for a second (`settled` runs then), listens 1.5 s more and stops the
+// recorder: what was heard after settling.
+ToneAnalysis heardAfterSettling(PulseRecorder& recorder, const QElapsedTimer& clock,
+                                const std::function<void()>& settled = {}) {
+    runUntil([] { return false; }, 1000);
+    const qint64 settledNs = clock.nsecsElapsed();
+    if (settled)
+        settled();
+    runUntil([] { return false; }, 1500);
+    recorder.stop();
+    return analyseTone(recordedSince(recorder, settledNs), PulseRecorder::kRate);
+}
+
+// The test tone, heard steadily: 1000 Hz, over a second, without a gap.
+void expectSteadyTone(const ToneAnalysis& heard) {
+    ASSERT_TRUE(heard.found) << "nothing heard";
+    EXPECT_NEAR(heard.frequency, 1000.0, 1.0);
+    EXPECT_GT(heard.seconds, 1.0);
+    EXPECT_LT(heard.longestDropout, 0.005);
+}
+
+void switchOffWithoutAMessage(AlsaGenerator& g) {
+    g.core.output.OnButtonClick();
+    ASSERT_TRUE(g.waitForStop(5000));
+    EXPECT_TRUE(g.view.messages.empty());
+}
+
 } // namespace
 
 // A server that stops answering (SIGSTOP) while a tone plays holds nothing up: the event loop keeps
 // its pace, nothing is reported, and once the server goes on, so does the tone, without a gap.
 TEST(AlsaPlayback, FrozenServerHoldsNothingUpAndTheToneGoesOnWhenItResumes) {
-    PulseServer server;
-    ASSERT_TRUE(server.running()) << server.log();
-    QElapsedTimer clock;
-    clock.start();
-    PulseRecorder recorder(clock);
-    ASSERT_TRUE(recorder.start());
+    ListenedServer listened;
+    ASSERT_TRUE(listened.ready()) << listened.server.log();
+    auto& [server, clock, recorder] = listened;
     AlsaGenerator g("11025", "4", "16384"); // the first-start settings
-    g.core.output.OnButtonClick();
-    ASSERT_TRUE(g.waitForStart());
-    runUntil([] { return false; }, 500);
+    ASSERT_TRUE(g.switchOnAndPlay(500));
 
     server.freeze();
     EXPECT_LT(longestStallWhileRunning(3000), 500);
@@ -317,21 +354,11 @@ TEST(AlsaPlayback, FrozenServerHoldsNothingUpAndTheToneGoesOnWhenItResumes) {
 
     server.resume();
     const int fillsAtResume = g.fills;
-    runUntil([] { return false; }, 1000);
-    const qint64 settledNs = clock.nsecsElapsed();
-    runUntil([] { return false; }, 1500);
-    recorder.stop();
+    const ToneAnalysis heard = heardAfterSettling(recorder, clock);
     EXPECT_GE(g.fills - fillsAtResume, 3) << "buffers of 8192 samples at 22050/s: one every 0.37 s";
     EXPECT_TRUE(g.view.messages.empty());
-    const ToneAnalysis tail = analyseTone(recordedSince(recorder, settledNs), PulseRecorder::kRate);
-    ASSERT_TRUE(tail.found) << "nothing heard after the server went on";
-    EXPECT_NEAR(tail.frequency, 1000.0, 1.0);
-    EXPECT_GT(tail.seconds, 1.0);
-    EXPECT_LT(tail.longestDropout, 0.005);
-
-    g.core.output.OnButtonClick();
-    ASSERT_TRUE(g.waitForStop(5000));
-    EXPECT_TRUE(g.view.messages.empty());
+    expectSteadyTone(heard);
+    switchOffWithoutAMessage(g);
 }
 
 // Switching off or on while the server does not answer costs a bounded wait, not the sound system's
@@ -341,9 +368,7 @@ TEST(AlsaPlayback, SwitchingWhileTheServerIsFrozenDoesNotHangTheWindow) {
     PulseServer server;
     ASSERT_TRUE(server.running()) << server.log();
     AlsaGenerator g("11025", "4", "16384");
-    g.core.output.OnButtonClick();
-    ASSERT_TRUE(g.waitForStart());
-    runUntil([] { return false; }, 500);
+    ASSERT_TRUE(g.switchOnAndPlay(500));
 
     server.freeze();
     QElapsedTimer clock;
@@ -411,12 +436,9 @@ private:
 // Heavy CPU load at the generator's own priority: at the first-start buffers the tone is heard whole,
 // with no underrun and no gap.
 TEST(AlsaPlayback, HeavyCpuLoadCausesNoUnderrunAtTheDefaultBuffers) {
-    PulseServer server;
-    ASSERT_TRUE(server.running()) << server.log();
-    QElapsedTimer clock;
-    clock.start();
-    PulseRecorder recorder(clock);
-    ASSERT_TRUE(recorder.start());
+    ListenedServer listened;
+    ASSERT_TRUE(listened.ready()) << listened.server.log();
+    auto& [server, clock, recorder] = listened;
     AlsaGenerator g("11025", "4", "16384");
     {
         CpuLoad load;
@@ -441,12 +463,9 @@ TEST(AlsaPlayback, HeavyCpuLoadCausesNoUnderrunAtTheDefaultBuffers) {
 // that it cannot refill in time: the device runs dry again and again, each underrun is recovered and
 // counted, nothing is reported, and once the load is gone the tone plays on without a gap.
 TEST(AlsaPlayback, UnderrunsUnderCpuLoadAreCountedAndNotFatal) {
-    PulseServer server;
-    ASSERT_TRUE(server.running()) << server.log();
-    QElapsedTimer clock;
-    clock.start();
-    PulseRecorder recorder(clock);
-    ASSERT_TRUE(recorder.start());
+    ListenedServer listened;
+    ASSERT_TRUE(listened.ready()) << listened.server.log();
+    auto& [server, clock, recorder] = listened;
     AlsaGenerator g("11025", "2", "4096"); // 2 x 2048 samples at 22050/s: 0.19 s queued
     g.core.output.OnButtonClick();
     ASSERT_TRUE(g.waitForStart());
@@ -467,21 +486,12 @@ TEST(AlsaPlayback, UnderrunsUnderCpuLoadAreCountedAndNotFatal) {
     EXPECT_TRUE(g.running());
     EXPECT_TRUE(g.core.audioOut.Active());
 
-    runUntil([] { return false; }, 1000);
-    const qint64 settledNs = clock.nsecsElapsed();
-    const int underrunsSettled = g.core.audioOut.backend().underrunCount();
-    runUntil([] { return false; }, 1500);
-    recorder.stop();
+    int underrunsSettled = 0;
+    const ToneAnalysis heard = heardAfterSettling(
+        recorder, clock, [&] { underrunsSettled = g.core.audioOut.backend().underrunCount(); });
     EXPECT_EQ(g.core.audioOut.backend().underrunCount(), underrunsSettled);
-    const ToneAnalysis tail = analyseTone(recordedSince(recorder, settledNs), PulseRecorder::kRate);
-    ASSERT_TRUE(tail.found);
-    EXPECT_NEAR(tail.frequency, 1000.0, 1.0);
-    EXPECT_GT(tail.seconds, 1.0);
-    EXPECT_LT(tail.longestDropout, 0.005);
-
-    g.core.output.OnButtonClick();
-    ASSERT_TRUE(g.waitForStop(5000));
-    EXPECT_TRUE(g.view.messages.empty());
+    expectSteadyTone(heard);
+    switchOffWithoutAMessage(g);
 }
 
 TEST(AlsaNoServer, SwitchingOnShowsTheSoundSystemsTextAndTheLampStaysRed) {
