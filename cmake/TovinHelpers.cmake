@@ -1,6 +1,6 @@
 # tovin_add_test(NAME SOURCES... LIBS... [GUI] [LABELS ...])
 # One helper registers every test executable with ctest. GUI tests run on Qt's offscreen
-# platform, carry the "ui" label and run one at a time.
+# platform, carry the "ui" label, run one at a time and get the shared window-test support.
 function(tovin_add_test name)
     cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
     add_executable(${name} ${T_SOURCES})
@@ -9,11 +9,12 @@ function(tovin_add_test name)
     set(labels ${T_LABELS})
     set(env ${T_ENV})
     if(TOVIN_SANITIZE)
-        # Leak reports stay on; only the one known leak outside our code is suppressed.
+        # Leak reports stay on; only known leaks inside system libraries are suppressed.
         list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
                         "UBSAN_OPTIONS=print_stacktrace=1")
     endif()
     if(T_GUI)
+        target_link_libraries(${name} PRIVATE tovin_gui_test_support)
         list(APPEND labels ui)
         list(APPEND env QT_QPA_PLATFORM=offscreen)
         set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
