@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -105,19 +107,32 @@ inline ToneAnalysis analyseTone(const std::vector<std::int16_t>& s, int rate, in
         longest = std::max(longest, quiet);
     }
     a.longestDropout = static_cast<double>(longest) / rate;
-    double firstCross = -1, lastCross = -1;
-    int crossings = 0;
+    // The period is the mean of the intervals between rising zero crossings that lie within 5 % of
+    // their median: a dropout (checked on its own) then costs the pitch nothing.
+    std::vector<double> crossings;
     for (std::size_t i = a.first + 1; i <= a.last; ++i) {
-        if (s[i - 1] < 0 && s[i] >= 0) {
-            const double t = static_cast<double>(i - 1) + static_cast<double>(-s[i - 1]) / (s[i] - s[i - 1]);
-            if (firstCross < 0)
-                firstCross = t;
-            lastCross = t;
-            ++crossings;
+        if (s[i - 1] < 0 && s[i] >= 0)
+            crossings.push_back(static_cast<double>(i - 1) +
+                                static_cast<double>(-s[i - 1]) / (s[i] - s[i - 1]));
+    }
+    if (crossings.size() < 3)
+        return a;
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < crossings.size(); ++i)
+        intervals.push_back(crossings[i] - crossings[i - 1]);
+    std::vector<double> sorted = intervals;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
+                     sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    double sum = 0;
+    int kept = 0;
+    for (const double interval : intervals) {
+        if (std::abs(interval - median) <= 0.05 * median) {
+            sum += interval;
+            ++kept;
         }
     }
-    if (crossings > 1)
-        a.frequency = (crossings - 1) / ((lastCross - firstCross) / rate);
+    a.frequency = rate / (sum / kept);
     return a;
 }
 
