@@ -8,7 +8,8 @@ namespace tovin {
 
 // The sound card through ALSA: a non-blocking PCM whose poll descriptors are watched on the GUI
 // thread, so that every buffer's worth of free room leads to one refill there. Underruns are
-// recovered without ending the tone and counted (AudioBackend::underrunCount).
+// recovered without ending the tone and counted (AudioBackend::underrunCount). The device is opened
+// and closed on the device worker (AlsaDevice.h), so a sound server that hangs costs a bounded wait.
 std::unique_ptr<AudioBackend> makeAlsaBackend();
 
 } // namespace tovin
