@@ -98,7 +98,7 @@ public:
     static void startEditor(const QString& folder);
 
     // Runs an event handler so that no exception leaves it: errors are shown in a modal box.
-    void guarded(const std::function<void()>& handler);
+    void guarded(const std::function<void()>& handler) override;
 
     // The controls under their design names.
     TfrmGeneratorUi& ui() { return m_ui; }
