@@ -22,6 +22,7 @@ constexpr int kWatchdogMs = 200; // catches a device that fails without waking i
 constexpr int kMinTickMs = 2;
 constexpr int kDrainTickMs = 10; // while the last sound plays out
 constexpr qint64 kDrainMarginMs = 3000;
+
 class AlsaBackend : public QObject, public AudioBackend {
 public:
     AlsaBackend() {
