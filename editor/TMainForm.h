@@ -4,6 +4,9 @@
 
 #include <QMainWindow>
 
+#include <optional>
+#include <string>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -110,6 +113,8 @@ private:
     void FormCreate();
     QFileDialog* fileDialog(QFileDialog*& dialog, const char* name, bool save);
     MemoryRecord controlsRecord() const;
+    // The file's bytes, or nothing after its error has been shown.
+    std::optional<std::string> readOrReport(const QString& filename);
     // LoadScript's reading and showing, once the file's bytes are in.
     void loadBytes(const std::string& content);
     // Tabs and Delete entries follow the document.
