@@ -4,6 +4,7 @@
 // Nothing records the sink in this process, so all the CPU time counted is the generator's.
 // Usage: tovin_play_bench [seconds, default 30] [buffers, default 4] [buffer bytes, default 16384]
 #include "AlsaBackend.h"
+#include "BenchTone.h"
 #include "GeneratorCore.h"
 #include "MemoryToneFields.h"
 #include "PulseServer.h"
@@ -76,24 +77,10 @@ double threadCpuNow() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// No output and no window: the recompute only derives the engine state.
-struct NoContext : ToneContext {
-    void setWaveDevice(int) override {}
-    bool outputActive() const override { return false; }
-    void stopsignal() override {}
-    bool freqSliderChecked() const override { return false; }
-    void setSliderPosition(int) override {}
-    void showError(const std::string&) override {}
-};
-
 // Median fill time of one buffer of `bytes` at 96000 samples/s, 16 bit, outside the playing run.
 double fillMicroseconds(int bytes, int wave) {
-    EngineState state;
-    MemoryToneFields fields;
-    NoContext context;
-    ToneLogic logic(state, fields, context);
-    fields.bind(&logic);
-    fields.setBandwidthText("48000");
+    BenchTone rig;
+    auto& [state, fields, context, logic] = rig;
     fields.setWaveFormIndex(wave);
     logic.fEditExit();
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(bytes));

@@ -1,9 +1,7 @@
 // engine_bench: throughput of the fill handler, in samples per second and as a multiple of real time
 // at 96000 samples per second; the same for the straightforward fill it is held to.
-#include "EngineState.h"
-#include "MemoryToneFields.h"
+#include "BenchTone.h"
 #include "SampleSynth.h"
-#include "ToneLogic.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,23 +15,9 @@ using namespace tovin;
 
 enum class Tone { Sine, Square, Triangle, LogSweepPulsed };
 
-// No output and no window: the recompute only derives the engine state.
-struct NoContext : ToneContext {
-    void setWaveDevice(int) override {}
-    bool outputActive() const override { return false; }
-    void stopsignal() override {}
-    bool freqSliderChecked() const override { return false; }
-    void setSliderPosition(int) override {}
-    void showError(const std::string&) override {}
-};
-
 void fillBuffers(benchmark::State& bench, Tone tone, int bits, bool straightforward = false) {
-    EngineState state;
-    MemoryToneFields fields;
-    NoContext context;
-    ToneLogic logic(state, fields, context);
-    fields.bind(&logic);
-    fields.setBandwidthText("48000");
+    BenchTone rig;
+    auto& [state, fields, context, logic] = rig;
     if (tone == Tone::LogSweepPulsed) {
         fields.setActivePage(TonePage::Sweep);
         fields.setText(ToneText::fInit, "20");

@@ -3,10 +3,8 @@
 // value in [0, 2 pi], the phase step within the sweep's own range, the period restarting exactly
 // every period (no drift against the count of samples played) and the sound never falling silent.
 // Run by hand: engine_soak [HOURS] (default 24). Prints one line per chunk; exit 1 on any fault.
-#include "EngineState.h"
-#include "MemoryToneFields.h"
+#include "BenchTone.h"
 #include "SampleSynth.h"
-#include "ToneLogic.h"
 
 #include <chrono>
 #include <cmath>
@@ -21,15 +19,6 @@ namespace {
 
 using namespace tovin;
 
-struct NoContext : ToneContext {
-    void setWaveDevice(int) override {}
-    bool outputActive() const override { return false; }
-    void stopsignal() override {}
-    bool freqSliderChecked() const override { return false; }
-    void setSliderPosition(int) override {}
-    void showError(const std::string&) override {}
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -38,12 +27,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: engine_soak [HOURS]\n");
         return 2;
     }
-    EngineState state;
-    MemoryToneFields fields;
-    NoContext context;
-    ToneLogic logic(state, fields, context);
-    fields.bind(&logic);
-    fields.setBandwidthText("48000"); // 96000 samples/s
+    BenchTone rig;
+    auto& [state, fields, context, logic] = rig;
     fields.setActivePage(TonePage::Sweep);
     fields.setText(ToneText::fInit, "20");
     fields.setText(ToneText::fFinal, "20000");
