@@ -69,3 +69,22 @@ function(tovin_add_fuzzer name)
         set_tests_properties(${name}_replay PROPERTIES LABELS fuzz-replay TIMEOUT 300)
     endif()
 endfunction()
+
+# tovin_add_help_pages(TARGET PROGRAM)
+# A program's German help pages (the help/ folder beside the calling CMakeLists): copied beside the
+# program in the build tree (bin/../share/PROGRAM/help) before TARGET builds, and installed to the
+# same place relative to the installed program.
+function(tovin_add_help_pages target program)
+    file(GLOB pages CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/help/*)
+    set(dir ${CMAKE_BINARY_DIR}/share/${program}/help)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/help.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+        COMMAND ${CMAKE_COMMAND} -E copy ${pages} ${dir}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${pages}
+        COMMENT "Copying the help pages of ${program}")
+    add_custom_target(${program}_help ALL DEPENDS ${stamp})
+    add_dependencies(${target} ${program}_help)
+    install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_DATADIR}/${program}/help)
+endfunction()
