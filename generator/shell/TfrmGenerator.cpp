@@ -35,7 +35,7 @@ namespace tovin {
 
 TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
     : QMainWindow(parent), m_screenSaverBus(std::move(setup.screenSaverBus)), m_toneFields(m_ui),
-      m_outputPanel(m_ui), m_devices(std::move(setup.devices)),
+      m_outputPanel(m_ui), m_frequencyMarks(m_ui), m_devices(std::move(setup.devices)),
       m_commandLineArgument(std::move(setup.commandLineArgument)) {
     setObjectName(QStringLiteral("frmGenerator"));
     // Single border, not resizable: system menu and minimise, no maximise.
@@ -215,6 +215,10 @@ void TfrmGenerator::showMessage(const std::string& text) {
 
 void TfrmGenerator::showError(const std::string& text) {
     showErrorBox(messageBoxOwner(), QString::fromStdString(text));
+}
+
+void TfrmGenerator::frequenciesChecked(std::int32_t fs) {
+    m_frequencyMarks.checked(m_toneFields, fs);
 }
 
 void TfrmGenerator::hideScriptDialog() {

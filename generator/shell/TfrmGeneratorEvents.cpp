@@ -38,8 +38,12 @@ void TfrmGenerator::bindEvents() {
                  {m_ui.Amplitude, ToneText::Amplitude}};
     for (const auto& t : texts) {
         const ToneText field = t.field;
-        connect(t.edit, &QLineEdit::textChanged, this,
-                [this, &logic, field] { guarded([&logic, field] { logic.textChanged(field); }); });
+        QLineEdit* edit = t.edit;
+        connect(edit, &QLineEdit::textChanged, this, [this, &logic, field, edit] {
+            guarded([&logic, field] { logic.textChanged(field); });
+            // The text as the guard left it: a repaired text counts, not the one typed.
+            m_frequencyMarks.textChanged(field, edit->text());
+        });
     }
     // Clicks: a mark changed by the user or by code.
     const struct {
