@@ -49,6 +49,12 @@ std::string rejectedFrequencyHint(std::int32_t fs) {
            "gespielt.";
 }
 
+std::string scriptFrequencyHint() {
+    return "Bei keiner Bandbreite spielbar. Erlaubt: " + allowedFrequencyRange(kHighestSampleRate) +
+           ", beim Abspielen unter der Bandbreite des Generators; sonst werden die Werte des letzten "
+           "gültigen Tons gespielt.";
+}
+
 std::string rejectedLineNote(int line, ToneText field, const std::string& text, std::int32_t fs) {
     return "Zeile " + std::to_string(line) + ": " + frequencyFieldName(field) + " \"" + text +
            "\" liegt außerhalb des erlaubten Bereichs (" + allowedFrequencyRange(fs) +

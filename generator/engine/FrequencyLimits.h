@@ -15,6 +15,10 @@ namespace tovin {
 // The three frequency fields, in the order the recompute tests them.
 inline constexpr ToneText kFrequencyFields[] = {ToneText::fEdit, ToneText::fInit, ToneText::fFinal};
 
+// The highest sample rate a bandwidth choice gives: what no bandwidth can play is wrong in any
+// script.
+inline constexpr std::int32_t kHighestSampleRate = 96000;
+
 // The recompute's test: above 0 and strictly below Fs / 2.
 bool frequencyAllowed(long double frequency, std::int32_t fs);
 
@@ -33,6 +37,9 @@ std::string allowedFrequencyRange(std::int32_t fs);
 
 // The hint of a rejected field in the window: the range and what plays meanwhile.
 std::string rejectedFrequencyHint(std::int32_t fs);
+
+// The hint of a script field that no bandwidth can play (the editor's).
+std::string scriptFrequencyHint();
 
 // The note of a script line played with a rejected field: which field, which range, and that the
 // last accepted tone's values are played.

@@ -77,6 +77,7 @@ void TfrmGenerator::FormCreate() {
     m_ui.WaveForm->setCurrentIndex(-1);
     // 2. German texts.
     m_ui.retranslateUi();
+    m_ui.nameControls();
     // 4. Height, and the lamp around the ON/OFF button.
     fitClientHeight();
     m_ui.LED->setGeometry(m_ui.OnButton->x() - 4, m_ui.OnButton->y() - 4, m_ui.OnButton->width() + 8,

@@ -154,6 +154,8 @@ private:
     // TfrmGeneratorPresets.cpp
     void bindPresets();
     bool nameBoxEvent(QObject* watched, QEvent* event);
+    bool memoryButtonEvent(QObject* watched, QEvent* event);
+    bool frequencyKey(QObject* watched, QEvent* event);
     void loadCommandLineSettings();
     void makeToneSettingsDialogs();
     void toneSettingsCommand(bool save);

@@ -1,5 +1,6 @@
 #include "WindowFrequencyMarks.h"
 
+#include "FieldMark.h"
 #include "TfrmGeneratorUi.h"
 
 #include <QLineEdit>
@@ -7,12 +8,6 @@
 #include <QTabWidget>
 
 namespace tovin {
-
-namespace {
-// Light enough that the black digits stay easy to read.
-const QColor kMarkedBackground(255, 150, 150);
-const QColor kMarkedTabText(200, 0, 0);
-} // namespace
 
 void WindowFrequencyMarks::checked(const ToneFields& fields, std::int32_t fs) {
     m_marks.checked(fields, fs);
@@ -25,45 +20,20 @@ void WindowFrequencyMarks::textChanged(ToneText field, const QString& text) {
 }
 
 void WindowFrequencyMarks::apply() {
-    applyField(ToneText::fEdit, m_ui.fEdit, m_fields[0]);
-    applyField(ToneText::fInit, m_ui.fInit, m_fields[1]);
-    applyField(ToneText::fFinal, m_ui.fFinal, m_fields[2]);
-    applyPage(TonePage::Constant, m_ui.Constant, m_pages[0]);
-    applyPage(TonePage::Sweep, m_ui.Sweep, m_pages[1]);
-}
-
-void WindowFrequencyMarks::applyField(ToneText field, QLineEdit* edit, Shown& shown) {
-    const bool marked = m_marks.marked(field);
-    if (marked && !shown.marked) {
-        shown.palette = edit->palette();
-        shown.hint = edit->toolTip();
-        shown.description = edit->accessibleDescription();
-        QPalette red = shown.palette;
-        red.setColor(QPalette::Base, kMarkedBackground);
-        edit->setPalette(red);
-    } else if (!marked && shown.marked) {
-        edit->setPalette(shown.palette);
-        edit->setToolTip(shown.hint);
-        edit->setAccessibleDescription(shown.description);
-    }
-    shown.marked = marked;
-    if (marked) {
-        // The range follows the bandwidth while the field stays marked.
-        const QString hint = QString::fromStdString(m_marks.hint(field));
-        edit->setToolTip(hint);
-        edit->setAccessibleDescription(hint);
-    }
-}
-
-void WindowFrequencyMarks::applyPage(TonePage page, QWidget* pageWidget, bool& shown) {
-    const bool marked = m_marks.pageMarked(page);
-    if (!marked && !shown)
-        return;
-    QTabBar* bar = m_ui.SignalType->tabBar();
-    const int index = m_ui.SignalType->indexOf(pageWidget);
-    bar->setTabTextColor(index, marked ? kMarkedTabText : QColor());
-    m_ui.SignalType->setTabToolTip(index, QString::fromStdString(m_marks.pageHint(page)));
-    shown = marked;
+    const struct {
+        ToneText field;
+        QLineEdit* edit;
+    } fields[] = {
+        {ToneText::fEdit, m_ui.fEdit}, {ToneText::fInit, m_ui.fInit}, {ToneText::fFinal, m_ui.fFinal}};
+    for (const auto& f : fields)
+        setFieldMarked(f.edit, m_marks.marked(f.field), QString::fromStdString(m_marks.hint(f.field)));
+    const struct {
+        TonePage page;
+        QWidget* widget;
+    } pages[] = {{TonePage::Constant, m_ui.Constant}, {TonePage::Sweep, m_ui.Sweep}};
+    for (const auto& p : pages)
+        setTabMarked(m_ui.SignalType->tabBar(), m_ui.SignalType->indexOf(p.widget),
+                     m_marks.pageMarked(p.page), QString::fromStdString(m_marks.pageHint(p.page)));
 }
 
 } // namespace tovin

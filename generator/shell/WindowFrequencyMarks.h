@@ -2,13 +2,9 @@
 
 #include "FrequencyMarks.h"
 
-#include <QPalette>
 #include <QString>
 
-#include <array>
 #include <cstdint>
-
-class QLineEdit;
 
 namespace tovin {
 
@@ -16,7 +12,7 @@ struct TfrmGeneratorUi;
 
 // Shows FrequencyMarks on the main window: a marked frequency field gets a red background, the
 // allowed range as its hint and accessible description, and its page tab red text with the same
-// hint. An unmarked field is exactly as it was built: nothing here touches it.
+// hint (FieldMark.h). An unmarked field is exactly as it was built.
 class WindowFrequencyMarks {
 public:
     explicit WindowFrequencyMarks(TfrmGeneratorUi& ui) : m_ui(ui) {}
@@ -27,20 +23,10 @@ public:
     const FrequencyMarks& marks() const { return m_marks; }
 
 private:
-    struct Shown {
-        bool marked = false;
-        QPalette palette;
-        QString hint;
-        QString description;
-    };
     void apply();
-    void applyField(ToneText field, QLineEdit* edit, Shown& shown);
-    void applyPage(TonePage page, QWidget* pageWidget, bool& shown);
 
     TfrmGeneratorUi& m_ui;
     FrequencyMarks m_marks;
-    std::array<Shown, 3> m_fields;
-    std::array<bool, 2> m_pages{};
 };
 
 } // namespace tovin

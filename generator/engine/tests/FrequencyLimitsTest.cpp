@@ -1,5 +1,5 @@
-#include "EngineFixture.h"
 #include "FrequencyLimits.h"
+#include "EngineFixture.h"
 
 namespace tovin::test {
 namespace {
@@ -14,9 +14,9 @@ TEST_F(FrequencyLimits, SayExactlyWhatTheRecomputeRejects) {
         const char* text;
         bool rejected;
     } cases[] = {
-        {"22050", "22049.9", false}, {"22050", "22050", true},  {"5512.5", "5512", false},
-        {"5512.5", "5512,5", true},  {"11025", "11025", true},  {"11025", "11024,9", false},
-        {"11025", "0", true},        {"11025", "-3", true},     {"11025", "0,001", false},
+        {"22050", "22049.9", false}, {"22050", "22050", true}, {"5512.5", "5512", false},
+        {"5512.5", "5512,5", true},  {"11025", "11025", true}, {"11025", "11024,9", false},
+        {"11025", "0", true},        {"11025", "-3", true},    {"11025", "0,001", false},
         {"48000", "47999", false},   {"48000", "48000", true},
     };
     for (const auto& c : cases) {
