@@ -45,7 +45,6 @@ void TMainForm::nameControls() {
     DutyCycle->setAccessibleName(lblDutyCycle->text() + QStringLiteral(" in Prozent"));
     barAmplitude->setAccessibleName(AmplitudeBox->title() + QStringLiteral("regler"));
     Amplitude->setAccessibleName(AmplitudeBox->title());
-    TabControl1->tabBar()->setAccessibleName(QStringLiteral("Skriptzeilen"));
 }
 
 void TMainForm::markFrequencies() {

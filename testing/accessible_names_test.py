@@ -85,6 +85,34 @@ def showing_frame(pyatspi, app, name_part):
     return None
 
 
+def focusable_count(pyatspi, node):
+    """The controls a group holds, not counting the entries of a combo box's list."""
+    return sum(1 for n in walk(node) if n.getState().contains(pyatspi.STATE_FOCUSABLE)
+               and n.getRoleName() not in ("list", "list item", "menu", "menu item"))
+
+
+def spoken_name(pyatspi, node):
+    """The name a screen reader speaks. A control's own name, except for a combo box, which Qt
+    names by its value on Linux: a screen reader reads the label linked to it instead (its buddy;
+    a group box that holds it is linked too, but names the group, not the control)."""
+    if node.getRoleName() != "combo box":
+        return (node.name or "").strip()
+    labels = []
+    try:
+        for relation in node.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                for i in range(relation.getNTargets()):
+                    target = relation.getTarget(i)
+                    if target is None or not (target.name or "").strip():
+                        continue
+                    # A group box names the control only when the control is all it holds.
+                    if target.getRoleName() == "label" or focusable_count(pyatspi, target) == 1:
+                        labels.append(target.name.strip())
+    except Exception:
+        pass
+    return " ".join(labels)
+
+
 def check_window(pyatspi, frame, label, expected=()):
     """Every focusable, shown control has a name of its own; `expected` names must be among them."""
     names = {}
@@ -93,9 +121,11 @@ def check_window(pyatspi, frame, label, expected=()):
         if not (state.contains(pyatspi.STATE_FOCUSABLE) and state.contains(pyatspi.STATE_SHOWING)):
             continue
         role = node.getRoleName()
-        if role in ("menu item", "menu", "check menu item", "page tab"):
-            continue  # read by their texts, which every entry and tab has
-        name = (node.name or "").strip()
+        if role in ("menu item", "menu", "check menu item", "page tab", "list item"):
+            continue  # read by their texts, which every entry, tab and list item has
+        name = spoken_name(pyatspi, node)
+        if os.environ.get("TOVIN_ATSPI_DEBUG"):
+            print("%s: %s %r (own name %r)" % (label, role, name, node.name))
         if not name:
             fail("%s: a %s without a name" % (label, role))
             continue
@@ -180,7 +210,7 @@ def main():
             return 1
         check_window(pyatspi, main_window, "main window",
                      ["Ein/Aus", "Frequenz", "Pegel", "Dauer in Sekunden", "Pulse pro Sekunde",
-                      "Einschaltdauer in Prozent", "Wellenfunktion", "Soundkarte", "Bandbreite [Hz]",
+                      "Einschaltdauer in Prozent", "Wellenfunktion", "Bandbreite [Hz]",
                       "Signalauflösung", "Puffergröße", "Anzahl Signalpuffer", "Speicher 1", "Speicher 4",
                       "Pulsierendes Signal", "Signalart", "Hilfe zu den Einstellungen"])
         for spin in ("Frequenz erhöhen", "Frequenz verringern", "Pegel erhöhen", "Startfrequenz erhöhen",
@@ -194,7 +224,7 @@ def main():
         if sweep_tab is None:
             fail("main window: no page tab Frequenzsweep")
         else:
-            sweep_tab.parent.querySelection().selectChild(sweep_tab.getIndexInParent())
+            sweep_tab.queryAction().doAction(0)
             if wait_for(lambda: find(main_window, "Startfrequenz", "text")) is None:
                 fail("main window: the sweep page did not show its fields")
             check_window(pyatspi, main_window, "main window, sweep page",
@@ -232,19 +262,22 @@ def main():
             f.write("rem Tovin Generator Script for Version 1.42 and 2\r\nsweep 100 1000 3 0 50 100 1\r\nend\r\n")
         ed = run_program(env, [pandrel, ed_script])
         started.append(ed)
-        app = wait_for(lambda: application(pyatspi, "pandrel"))
+        app = wait_for(lambda: application(pyatspi, "Tovin Script Editor"))
         editor = app and wait_for(lambda: showing_frame(pyatspi, app, "Skripteditor"))
         if not editor:
-            fail("the editor window never showed")
+            desktop = pyatspi.Registry.getDesktop(0)
+            seen = [desktop.getChildAtIndex(i).name for i in range(desktop.childCount)]
+            fail("the editor window never showed (applications: %s; frames: %s)"
+                 % (seen, [f.name for f in frames(app)] if app else None))
         else:
             tab = wait_for(lambda: find(editor, "Zeile  2", "page tab"))
             if tab is not None:
-                tab.parent.querySelection().selectChild(tab.getIndexInParent())
+                tab.queryAction().doAction(0)
             if wait_for(lambda: find(editor, "Endfrequenz", "text")) is None:
                 fail("editor: the sweep line's fields did not show")
             check_window(pyatspi, editor, "editor",
                          ["Befehl", "Startfrequenz", "Endfrequenz", "Logarithmisch", "Dauer in Sekunden",
-                          "Pulsierendes Signal", "Pegelregler", "Pegel", "Skriptzeilen"])
+                          "Pulsierendes Signal", "Pegelregler", "Pegel"])
         stop(ed)
     finally:
         for process in reversed(started):

@@ -47,7 +47,7 @@ void TfrmGeneratorUi::nameControls() {
     nameField(cboSoundQuality, Label12, shown(Label12));
     nameField(BufferSizeEdit, Label15, shown(Label15));
     nameField(Buffers, Label17, shown(Label17));
-    SignalType->tabBar()->setAccessibleName(QStringLiteral("Signalart"));
+    SignalType->setAccessibleName(QStringLiteral("Signalart"));
     Button1->setAccessibleName(QStringLiteral("Hilfe zu den Einstellungen"));
     OnButton->setAccessibleName(QStringLiteral("Ein/Aus"));
     // The memory buttons are read by their texts, which follow their presets' names.
