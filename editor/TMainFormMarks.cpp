@@ -65,6 +65,10 @@ void TMainForm::frequencyTyped(QLineEdit* field) {
         try {
             IntlStrToFloat(bytes(field->text()));
             setFieldMarked(field, false);
+            // The line is stored as it is typed; its tab clears once all its frequencies are allowed.
+            const int line = m_doc.selectedIndex();
+            if (line >= 0 && line < m_doc.lineCount() && !lineRejected(m_doc.element(line + 1)))
+                setTabMarked(TabControl1->tabBar(), line, false);
         } catch (const ConversionError&) {
         }
     }

@@ -66,7 +66,7 @@ std::string FrequencyMarks::pageHint(TonePage page) const {
     }
     if (names.empty())
         return {};
-    return names + " außerhalb des erlaubten Bereichs. " + rejectedFrequencyHint(m_fs);
+    return names + " außerhalb des erlaubten Bereichs.\n" + rejectedFrequencyHint(m_fs);
 }
 
 } // namespace tovin

@@ -45,13 +45,13 @@ std::string allowedFrequencyRange(std::int32_t fs) {
 
 std::string rejectedFrequencyHint(std::int32_t fs) {
     return "Bei dieser Bandbreite erlaubt: " + allowedFrequencyRange(fs) +
-           ". Solange ein Frequenzfeld außerhalb liegt, werden die Werte des letzten gültigen Tons "
+           ".\nSolange ein Frequenzfeld außerhalb liegt, werden die Werte des letzten gültigen Tons "
            "gespielt.";
 }
 
 std::string scriptFrequencyHint() {
     return "Bei keiner Bandbreite spielbar. Erlaubt: " + allowedFrequencyRange(kHighestSampleRate) +
-           ", beim Abspielen unter der Bandbreite des Generators; sonst werden die Werte des letzten "
+           ",\nbeim Abspielen unter der Bandbreite des Generators; sonst werden die Werte des letzten "
            "gültigen Tons gespielt.";
 }
 

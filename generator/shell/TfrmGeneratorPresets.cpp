@@ -9,8 +9,8 @@
 #include "WindowSettingsView.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>

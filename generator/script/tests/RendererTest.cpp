@@ -321,9 +321,9 @@ namespace {
 // played again; what plays is what it was without the note.
 TEST(Renderer, ALineWithARejectedFieldIsNotedOnceOnStandardError) {
     TempFolder folder;
-    const RenderResult r = renderLines(folder, {"--passes", "2"},
-                                       {"tone 440 1 0 0 100 ", "sweep 100 20000 1 0 0 100 1",
-                                        "tone 440 1 0 0 100 ", "repeat "});
+    const RenderResult r =
+        renderLines(folder, {"--passes", "2"},
+                    {"tone 440 1 0 0 100 ", "sweep 100 20000 1 0 0 100 1", "tone 440 1 0 0 100 ", "repeat "});
     EXPECT_EQ(r.status, 0) << r.errors;
     const std::string note2 = "tovinator: Zeile 2: Endfrequenz \"20000\" liegt außerhalb des erlaubten "
                               "Bereichs (über 0 Hz und unter 11025 Hz); gespielt werden die Werte des "

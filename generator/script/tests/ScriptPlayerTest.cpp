@@ -1,5 +1,5 @@
-#include "HeadlessFixture.h"
 #include "FrequencyLimits.h"
+#include "HeadlessFixture.h"
 #include "ScriptLines.h"
 
 #include <gtest/gtest.h>
@@ -363,8 +363,8 @@ namespace {
 TEST(ScriptPlayer, ARejectedFieldPlaysTheLastAcceptedToneAndIsNoted) {
     TempFolder folder;
     HeadlessRun run;
-    const std::string path = folder.script({"sweep 100 5000 10 0 50 100 1", "sweep 100 20000 2 0 50 100 1",
-                                            "tone 440 2 0 50 100 ", "end"});
+    const std::string path = folder.script(
+        {"sweep 100 5000 10 0 50 100 1", "sweep 100 20000 2 0 50 100 1", "tone 440 2 0 50 100 ", "end"});
     std::map<std::string, std::vector<double>> phaseSteps; // by line label, while playing
     run.onProcessMessages = [&] {
         if (run->SignalRunning())
