@@ -38,7 +38,7 @@ def start_bus():
     return bus, bus.stdout.readline().strip()
 
 
-def wait_for(what, timeout=20.0):
+def wait_for(what, timeout=60.0):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         found = what()
@@ -46,6 +46,13 @@ def wait_for(what, timeout=20.0):
             return found
         time.sleep(0.2)
     return None
+
+
+def a11y_bus_ready(env):
+    probe = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                            "org.a11y.Bus.GetAddress"], env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True)
+    return probe.returncode == 0 and "unix:" in probe.stdout
 
 
 def walk(node, depth=0):
@@ -194,7 +201,10 @@ def main():
                                 stderr=subprocess.DEVNULL)
         started.append(a11y)
         os.environ.update(DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=address)
-        time.sleep(0.5)
+        # The programs look for the accessibility bus once, when they start: it must be there.
+        if not wait_for(lambda: a11y_bus_ready(env), 30.0):
+            fail("the accessibility bus never came up")
+            return 1
         import pyatspi  # after the environment names our own buses
 
         # The generator's main window and its frequency slider window.
