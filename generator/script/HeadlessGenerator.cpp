@@ -36,7 +36,12 @@ void HeadlessGenerator::CancelClick() {
 void HeadlessGenerator::OnButtonClick() {
     m_switchingOn = true;
     m_rejected.reset();
-    m_core->output.OnButtonClick();
+    try {
+        m_core->output.OnButtonClick();
+    } catch (...) {
+        m_switchingOn = false;
+        throw;
+    }
     m_switchingOn = false;
     if (m_rejected && m_notedLines.insert(m_line).second)
         m_observer.rejectedLine(
@@ -54,6 +59,7 @@ void HeadlessGenerator::frequenciesChecked(std::int32_t fs) {
 void HeadlessObserver::rejectedLine(const std::string& note) {
     std::cerr << "tovinator: " << note << '\n';
 }
+
 void HeadlessGenerator::stopsignal() {
     m_core->output.stopsignal();
 }
