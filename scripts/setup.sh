@@ -11,6 +11,7 @@ PACKAGES=(
     libasound2-dev libasound2-plugins alsa-utils
     pulseaudio pulseaudio-utils
     xvfb xauth dbus
+    at-spi2-core python3-pyatspi
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-dejavu-core
     shared-mime-info desktop-file-utils

@@ -1,6 +1,10 @@
 #include "HeadlessGenerator.h"
 
+#include "FrequencyLimits.h"
+
 #include <QCoreApplication>
+
+#include <iostream>
 
 namespace tovin {
 
@@ -30,8 +34,32 @@ void HeadlessGenerator::CancelClick() {
 }
 
 void HeadlessGenerator::OnButtonClick() {
-    m_core->output.OnButtonClick();
+    m_switchingOn = true;
+    m_rejected.reset();
+    try {
+        m_core->output.OnButtonClick();
+    } catch (...) {
+        m_switchingOn = false;
+        throw;
+    }
+    m_switchingOn = false;
+    if (m_rejected && m_notedLines.insert(m_line).second)
+        m_observer.rejectedLine(
+            rejectedLineNote(m_line, *m_rejected, m_fields.text(*m_rejected), m_rejectedAt));
 }
+
+void HeadlessGenerator::frequenciesChecked(std::int32_t fs) {
+    // The last recompute of the switch-on decides: it is the one whose values would play.
+    if (m_switchingOn) {
+        m_rejected = firstRejectedFrequency(m_fields, fs);
+        m_rejectedAt = fs;
+    }
+}
+
+void HeadlessObserver::rejectedLine(const std::string& note) {
+    std::cerr << "tovinator: " << note << '\n';
+}
+
 void HeadlessGenerator::stopsignal() {
     m_core->output.stopsignal();
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,10 @@ public:
     virtual void message(ScriptHost::Message kind, const std::string& text) { (void)kind, (void)text; }
     virtual void soundcardMessage(const std::string& text) { (void)text; } // the output's message box
     virtual void toneFieldError(const std::string& text) { (void)text; }   // a handler's conversion error
+    // A tone or sweep line switched on with a frequency field the bandwidth does not allow, so the
+    // values of the last accepted tone play (FrequencyLimits.h); once per line of the script.
+    // Written to standard error unless a watcher takes it.
+    virtual void rejectedLine(const std::string& note);
 };
 
 // The generator without a window: tone fields in memory, the same core as the main window, and a
@@ -80,6 +86,7 @@ public:
     void sleepStep() override;
     void delayFinished(std::int64_t steps) override;
     bool repeatAllowed() override;
+    void lineStarted(int line) override { m_line = line; }
 
     // GeneratorView
     std::string buffersText() const override { return m_settings.buffers; }
@@ -95,6 +102,7 @@ public:
     void setSliderPosition(int) override {}
     void setSliderMaximum(int) override {}
     void setMaxFreqText(const std::string&) override {}
+    void frequenciesChecked(std::int32_t fs) override;
 
 private:
     HeadlessSettings m_settings;
@@ -107,6 +115,12 @@ private:
     std::string m_lastLabel;
     bool m_keepLabels = false;
     std::vector<std::string> m_labels;
+    int m_line = 0;
+    // While a line switches on: the first field its recompute rejected, and at which rate.
+    bool m_switchingOn = false;
+    std::optional<ToneText> m_rejected;
+    std::int32_t m_rejectedAt = 0;
+    std::set<int> m_notedLines; // a repeated script notes each line once
 };
 
 } // namespace tovin

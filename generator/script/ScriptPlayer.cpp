@@ -24,6 +24,7 @@ public:
             m_slots.split(m_reader.lineTooLong() ? std::string_view() : std::string_view(line));
             const std::string& keyword = m_slots.field(1);
             m_host.setScriptLabel(ScriptPlayer::lineLabel(m_lineCounter, keyword));
+            m_host.lineStarted(m_lineCounter);
             act(keyword);
 
             // The wait for a tone to end: its buffer requests and its start and stop notifications

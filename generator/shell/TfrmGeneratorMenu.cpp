@@ -53,6 +53,8 @@ void TfrmGeneratorUi::setupMenu(QMainWindow* window) {
                         QKeySequence(Qt::CTRL | Qt::Key_E));
     separator(File1, "N6");
     Exit1 = item(File1, "Exit1", QStringLiteral("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    // Ctrl+Q as well, as on the desktop; the menu keeps showing Ctrl+X.
+    Exit1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
     Recall1 = MainMenu1->addMenu(QStringLiteral("&Tools"));
     Recall1->setObjectName(QStringLiteral("Recall1"));
