@@ -293,7 +293,7 @@ TEST_F(EditorFiles, EndingWithChangesAsksFirst) {
 
 // What a user may pick in the open dialog that is no script: refused before a byte is read, the
 // script kept, the memory as it was.
-TEST_F(EditorFiles, OpeningADeviceAFifoOrAFolderKeepsTheScript) {
+TEST_F(EditorFiles, OpeningADeviceOrAFifoKeepsTheScript) {
     window->Command->setCurrentIndex(1);
     window->AddLine1->trigger();
     const std::string before = window->document().saveBytes();
