@@ -189,7 +189,7 @@ TEST(RenderSafety, ASignalDuringARenderRemovesTheTemporaryFile) {
         EXPECT_FALSE(r.timedOut);
         EXPECT_TRUE(r.exited) << "ended by signal " << r.signal;
         EXPECT_EQ(r.status, 128 + signal) << r.errors;
-        EXPECT_EQ(contents(out), "the user's old file");
+        EXPECT_TRUE(contents(out) == "the user's old file") << "the old output was replaced";
         EXPECT_EQ(namesIn(folder.file("")), (std::set<std::string>{"out.wav", "test.tns"}));
     }
 }
@@ -205,7 +205,7 @@ TEST(RenderSafety, AReadOnlyOutputOrAPlantedLinkIsRefused) {
     const ChildRun r = render({readOnly, script});
     EXPECT_EQ(r.status, 1) << r.errors;
     EXPECT_NE(r.errors.find("ist schreibgeschützt und wurde nicht ersetzt"), std::string::npos) << r.errors;
-    EXPECT_EQ(contents(readOnly), "read-only");
+    EXPECT_TRUE(contents(readOnly) == "read-only") << "the read-only file was replaced";
 
     if (::geteuid() != 0)
         GTEST_SKIP() << "a link of another user needs root";
@@ -219,7 +219,7 @@ TEST(RenderSafety, AReadOnlyOutputOrAPlantedLinkIsRefused) {
     const ChildRun planted = render({(shared / "out.wav").string(), script});
     EXPECT_EQ(planted.status, 1) << planted.errors;
     EXPECT_NE(planted.errors.find("Permission denied"), std::string::npos) << planted.errors;
-    EXPECT_EQ(contents(victim), "the victim's own");
+    EXPECT_TRUE(contents(victim) == "the victim's own") << "the victim's file was replaced";
     EXPECT_TRUE(fs::is_symlink(shared / "out.wav"));
     EXPECT_EQ(namesIn(shared.string()), std::set<std::string>{"out.wav"});
 }
