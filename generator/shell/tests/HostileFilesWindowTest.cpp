@@ -4,13 +4,19 @@
 
 #include "SessionEnd.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <csignal>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -52,23 +58,38 @@ TEST_F(HostileFilesWindow, ACommandLineTnpThatIsNoFileGivesOneBoxAndTheWindow) {
     }
 }
 
-// A stored settings file full of garbage is simply replaced at the close: no false error.
+// A stored settings file full of garbage is simply replaced at the close: the nine values are
+// stored, and no box claims they were not.
 TEST_F(HostileFilesWindow, GarbageInTheSettingsFileIsReplacedWithoutAWord) {
-    QDir().mkpath(configHome.path() + QStringLiteral("/Vestrel"));
-    QFile garbage(settingsFile());
-    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray("\x00\xff[[[=\n\x01Fs==\r\n[General\n", 24) + QByteArray(300, '\x7f'));
-    garbage.close();
-    window = makeWindow({"Card A", "Card B"});
-    showAndActivate();
-    window->ui().FSList->setCurrentIndex(3);
-    window->ui().Exit1->trigger();
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(watcher.take().empty()) << "a box although the values were written";
-    const QSettings stored(settingsFile(), QSettings::IniFormat);
-    EXPECT_EQ(stored.status(), QSettings::NoError);
-    EXPECT_EQ(stored.value("Fs").toString(), QStringLiteral("3"));
-    EXPECT_EQ(stored.allKeys().size(), 9);
+    std::string text;
+    unsigned state = 7;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 1103515245u + 12345u;
+        const char c = static_cast<char>(32 + (state >> 16) % 95);
+        text.push_back(i % 40 == 39 ? '\n' : c);
+    }
+    const std::vector<std::pair<const char*, QByteArray>> cases{
+        {"printable", QByteArray::fromStdString(text)},
+        {"binary", QByteArray("\x00\xff[[[=\n\x01Fs==\r\n[General\n", 24) + QByteArray(300, '\x7f')},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        QDir().mkpath(configHome.path() + QStringLiteral("/Vestrel"));
+        QFile garbage(settingsFile());
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        garbage.write(bytes);
+        garbage.close();
+        window = makeWindow({"Card A", "Card B"});
+        showAndActivate();
+        window->ui().FSList->setCurrentIndex(3);
+        window->ui().Exit1->trigger();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(watcher.take().empty()) << "a box although the values were written";
+        const QSettings stored(settingsFile(), QSettings::IniFormat);
+        EXPECT_EQ(stored.status(), QSettings::NoError);
+        EXPECT_EQ(stored.value("Fs").toString(), QStringLiteral("3"));
+        EXPECT_EQ(stored.allKeys().size(), 9);
+    }
 }
 
 // The stored settings file as a FIFO or (as root) a link to a device node: the close neither
