@@ -38,16 +38,16 @@ void catchSignal(int signal) {
 
 void closeAtSessionEnd(QWidget& window) {
     QPointer<QWidget> target(&window);
-    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window,
-                     [target](QSessionManager& manager) {
-                         // As with Exit: closing the main window ends the program. A close refused by its
-                         // handler keeps the session from ending. The handler may ask the user.
-                         if (!target || !target->isVisible())
-                             return;
-                         manager.allowsInteraction();
-                         if (!target->close())
-                             manager.cancel();
-                     });
+    // As with Exit: closing the main window ends the program. A close refused by its handler (which
+    // may ask the user) keeps the session from ending.
+    const auto onCommitData = [target](QSessionManager& manager) {
+        if (!target || !target->isVisible())
+            return;
+        manager.allowsInteraction();
+        if (!target->close())
+            manager.cancel();
+    };
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, onCommitData);
 
     if (g_signalSocket[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSocket) != 0)
         return;
