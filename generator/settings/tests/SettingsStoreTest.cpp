@@ -236,8 +236,9 @@ TEST_F(SettingsStoreTest, HostileSettingsFilesNeitherHangNorGetReplacedNorFailFa
         EXPECT_EQ(store.write(Changed), c.written);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
         c.unchanged();
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(store.read(), Changed);
+        }
         EXPECT_EQ(std::distance(fs::directory_iterator(vestrel), fs::directory_iterator()), 1)
             << "no temporary file is left behind";
     }

@@ -294,10 +294,11 @@ TEST_F(ToneSettingsFileTest, HostileFilesAreRefusedWithoutWaitingOrFillingTheMem
         const long peakBefore = usage.ru_maxrss;
         const auto start = std::chrono::steady_clock::now();
         try {
-            if (c.fromCommandLine)
+            if (c.fromCommandLine) {
                 EXPECT_TRUE(LoadSettingsFromCommandLine(c.path, bank));
-            else
+            } else {
                 LoadSettings(c.path, bank);
+            }
             ADD_FAILURE() << "loaded";
         } catch (const std::exception& e) {
             EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
