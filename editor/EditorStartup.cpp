@@ -1,6 +1,7 @@
 #include "EditorStartup.h"
 
 #include "EditorDialogs.h"
+#include "SessionEnd.h"
 #include "TMainForm.h"
 
 #include <QApplication>
@@ -27,6 +28,9 @@ int runEditor(QApplication& app, const QStringList& arguments) {
     // 2. The window.
     TMainForm mainForm;
     mainForm.show();
+    // The end of the session, SIGTERM and SIGHUP close the window as Exit does: a changed script
+    // is not lost without a question.
+    closeAtSessionEnd(mainForm);
     // 3, 4. A script named on the command line.
     mainForm.loadCommandLineScript(arguments);
     // 5. The message loop.

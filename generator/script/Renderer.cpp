@@ -4,6 +4,7 @@
 #include "OfflineSink.h"
 #include "OutputFile.h"
 #include "RenderOptions.h"
+#include "TemporaryFiles.h"
 #include "WavWriter.h"
 
 #include <QCoreApplication>
@@ -206,6 +207,9 @@ int runRenderCommand(int argc, char** argv) {
     // Past a file-size limit a write fails with EFBIG and is reported like any other write error,
     // instead of the signal ending the process without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Ctrl+C, a kill or a closed terminal must not leave a half-written temporary file beside the
+    // output: it is removed, and the render ends with the status shells expect for the signal.
+    endOnSignalsRemovingTemporaryFiles();
 
     std::unique_ptr<QCoreApplication> ownApp;
     if (!QCoreApplication::instance())
