@@ -13,7 +13,7 @@ PACKAGES=(
     xvfb xauth dbus
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-dejavu-core
-    shared-mime-info desktop-file-utils
+    shared-mime-info desktop-file-utils appstream librsvg2-bin dpkg-dev
     libxcb1-dev
 )
 if [ "${1:-}" = "--sanitizers" ]; then
