@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
     const QString script = dir.filePath(QStringLiteral("Lautsprechertest.tns"));
     QFile file(script);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write("tone 1000 5 0 50 100\r\nsweep 20 20000 30 0 50 90 1\r\ndelay 2\r\n") < 0) {
+        file.write("tone 1000 5 0 50 100\r\nsweep 20 20000 30 0 50 90 1\r\ndelay 2\r\nend\r\n") < 0) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(script));
         return 1;
     }

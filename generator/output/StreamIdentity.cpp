@@ -10,7 +10,9 @@ namespace tovin {
 
 namespace {
 
-bool isSet(const std::string& name) { return std::getenv(name.c_str()) != nullptr; }
+bool isSet(const std::string& name) {
+    return std::getenv(name.c_str()) != nullptr;
+}
 
 // Whether a property list in libpulse's "key=value key='value'" form names `key`.
 bool listNames(const char* variable, const std::string& key) {
@@ -22,8 +24,8 @@ bool listNames(const char* variable, const std::string& key) {
 }
 
 bool userSetPulseProperty(const std::string& key) {
-    return isSet("PULSE_PROP_" + key) || isSet("PULSE_PROP_OVERRIDE_" + key) || listNames("PULSE_PROP", key) ||
-           listNames("PULSE_PROP_OVERRIDE", key);
+    return isSet("PULSE_PROP_" + key) || isSet("PULSE_PROP_OVERRIDE_" + key) ||
+           listNames("PULSE_PROP", key) || listNames("PULSE_PROP_OVERRIDE", key);
 }
 
 std::string quoted(const std::string& value) {
@@ -51,7 +53,8 @@ void announceStream(const StreamIdentity& identity) {
         if (!userSetPulseProperty(key)) {
             // The PulseAudio plugin names its client "ALSA plug-in [program]" itself, which only an
             // override replaces; the other properties it leaves alone.
-            const std::string variable = key == "application.name" ? "PULSE_PROP_OVERRIDE_" + key : "PULSE_PROP_" + key;
+            const std::string variable =
+                key == "application.name" ? "PULSE_PROP_OVERRIDE_" + key : "PULSE_PROP_" + key;
             setenv(variable.c_str(), value.c_str(), 1);
         }
         // PipeWire spells roles with a capital ("Test").

@@ -31,8 +31,8 @@ void LogindSleepInhibitor::inhibit(const std::string& application, const std::st
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
-    call << QStringLiteral("idle:sleep") << QString::fromStdString(application) << QString::fromStdString(reason)
-         << QStringLiteral("block");
+    call << QStringLiteral("idle:sleep") << QString::fromStdString(application)
+         << QString::fromStdString(reason) << QStringLiteral("block");
     m_pending = true;
     auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, InhibitTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
@@ -58,21 +58,29 @@ PortalSleepInhibitor::~PortalSleepInhibitor() {
     // The portal also drops a request whose caller has gone; this is the polite way.
     if (!m_held.path().isEmpty())
         close(m_held);
+    // A request still on its way would otherwise stay open for as long as the connection lives.
+    if (m_pending) {
+        m_pendingCall.waitForFinished();
+        const QDBusPendingReply<QDBusObjectPath> reply = m_pendingCall;
+        if (!reply.isError())
+            close(reply.value());
+    }
 }
 
 void PortalSleepInhibitor::inhibit(const std::string&, const std::string& reason) {
     m_wanted = true;
     if (m_pending || !m_held.path().isEmpty() || !m_connection.isConnected())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(PortalService, QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                       QStringLiteral("org.freedesktop.portal.Inhibit"),
-                                                       QStringLiteral("Inhibit"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        PortalService, QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Inhibit"), QStringLiteral("Inhibit"));
     // No parent window: the tone, not a window, is what keeps the session awake. The portal knows
     // the application from the sandbox.
     call << QString() << PortalSuspendAndIdle
          << QVariantMap{{QStringLiteral("reason"), QString::fromStdString(reason)}};
     m_pending = true;
-    auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, InhibitTimeoutMs), this);
+    m_pendingCall = m_connection.asyncCall(call, InhibitTimeoutMs);
+    auto* watcher = new QDBusPendingCallWatcher(m_pendingCall, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         m_pending = false;
@@ -102,7 +110,9 @@ void PortalSleepInhibitor::close(const QDBusObjectPath& request) {
                                                      QStringLiteral("Close")));
 }
 
-bool runningSandboxed(const QString& marker) { return QFile::exists(marker); }
+bool runningSandboxed(const QString& marker) {
+    return QFile::exists(marker);
+}
 
 std::unique_ptr<ScreenSaverBus> makeSleepInhibitor(bool sandboxed) {
     if (sandboxed)

@@ -50,6 +50,7 @@ private:
     QDBusConnection m_connection;
     bool m_wanted = false;
     bool m_pending = false;
+    QDBusPendingCall m_pendingCall = QDBusPendingCall::fromError(QDBusError());
     QDBusObjectPath m_held; // empty: nothing held
 };
 

@@ -56,7 +56,8 @@ GeneratorStartup::GeneratorStartup(QStringList arguments, StartupOptions options
     if (!m_options.makeBackend)
         m_options.makeBackend = [] {
             // The sound server's mixer shows the stream under the program's name and icon.
-            return makeAlsaBackend({catalogueText(TextId::ProductName).toStdString(), "test", kGeneratorDesktopId});
+            return makeAlsaBackend(
+                {catalogueText(TextId::ProductName).toStdString(), "test", kGeneratorDesktopId});
         };
     if (!m_options.devices)
         m_options.devices = [] { return playbackDevices(); };

@@ -1,9 +1,9 @@
 // The stream's name, role and icon as the sound server shows them: the environment the ALSA
 // plugins read, and a real PulseAudio's list of playing streams while the output plays.
+#include "StreamIdentity.h"
 #include "AlsaBackend.h"
 #include "EventLoop.h"
 #include "PulseServer.h"
-#include "StreamIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,8 @@ TEST_F(CleanEnvironment, WhatTheUserSetIsKept) {
           {"PULSE_PROP_media.role", "test"},
           {"PIPEWIRE_PROPS", ours}}},
         {"a name override and PipeWire properties of the user's own",
-         {{"PULSE_PROP_OVERRIDE_application.name", "Mine"}, {"PIPEWIRE_PROPS", "{ node.latency = 256/48000 }"}},
+         {{"PULSE_PROP_OVERRIDE_application.name", "Mine"},
+          {"PIPEWIRE_PROPS", "{ node.latency = 256/48000 }"}},
          {{"PULSE_PROP_OVERRIDE_application.name", "Mine"},
           {"PULSE_PROP_media.role", "test"},
           {"PULSE_PROP_application.icon_name", "org.example.Tone"},
@@ -107,7 +108,8 @@ TEST_F(CleanEnvironment, AnEmptyIdentityChangesNothing) {
     announceStream({});
     EXPECT_TRUE(variables().empty());
     announceStream({"", "test", ""});
-    EXPECT_EQ(variables(), (Variables{{"PULSE_PROP_media.role", "test"}, {"PIPEWIRE_PROPS", R"({ media.role = "Test" })"}}));
+    EXPECT_EQ(variables(), (Variables{{"PULSE_PROP_media.role", "test"},
+                                      {"PIPEWIRE_PROPS", R"({ media.role = "Test" })"}}));
 }
 
 // The properties of each stream playing on the server (`pactl list sink-inputs`).
@@ -117,7 +119,7 @@ std::vector<std::map<std::string, std::string>> playingStreams() {
     if (!pactl.waitForFinished(5000))
         return {};
     std::vector<std::map<std::string, std::string>> streams;
-    static const QRegularExpression property(QStringLiteral(R"(^\s+([\w.]+) = "(.*)"$)"));
+    static const QRegularExpression property(QStringLiteral(R"re(^\s+([\w.]+) = "(.*)"$)re"));
     for (const QString& line : QString::fromUtf8(pactl.readAllStandardOutput()).split('\n')) {
         if (line.startsWith(QStringLiteral("Sink Input #")))
             streams.emplace_back();
@@ -166,7 +168,8 @@ TEST_F(CleanEnvironment, TheSoundServerListsTheStreamByNameRoleAndIcon) {
     clear();
     streams = streamsWhilePlaying({});
     ASSERT_EQ(streams.size(), 1u);
-    EXPECT_EQ(streams[0]["application.name"].rfind("ALSA plug-in [", 0), 0u) << streams[0]["application.name"];
+    EXPECT_EQ(streams[0]["application.name"].rfind("ALSA plug-in [", 0), 0u)
+        << streams[0]["application.name"];
     EXPECT_EQ(streams[0].count("media.role"), 0u);
 }
 

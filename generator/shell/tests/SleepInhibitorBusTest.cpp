@@ -16,7 +16,9 @@ namespace {
 const std::string kName = "Tovin Generator";
 const std::string kReason = "Ton wird abgespielt";
 
-bool settle(const std::function<bool()>& done) { return waitFor(done, 5000); }
+bool settle(const std::function<bool()>& done) {
+    return waitFor(done, 5000);
+}
 
 // Runs first, before anything in this program has made the process's default connections: the
 // default choice, with both standard buses pointed at one private bus carrying every service.
@@ -119,10 +121,19 @@ TEST_F(SleepBusTest, PortalHoldsARequestWhilePlayingAndClosesItAtStop) {
 TEST_F(SleepBusTest, ReleasedWhileTheAnswerIsOnItsWay) {
     LogindSleepInhibitor viaLogind(client);
     PortalSleepInhibitor viaPortal(client);
-    for (ScreenSaverBus* sleep : std::initializer_list<ScreenSaverBus*>{&viaLogind, &viaPortal}) {
+    const std::initializer_list<ScreenSaverBus*> both{&viaLogind, &viaPortal};
+    // Start and stop before the service has answered: the late descriptor is closed, the late
+    // request closed.
+    for (ScreenSaverBus* sleep : both) {
         sleep->inhibit(kName, kReason);
         sleep->uninhibit();
-        // And started again before the answer: one inhibition, not two.
+    }
+    ASSERT_TRUE(settle([&] {
+        return logind.inhibitions.size() == 1 && logind.held().empty() && portal.inhibitCalls == 1 &&
+               portal.held.empty();
+    }));
+    // And started again before the answer: one inhibition, not two.
+    for (ScreenSaverBus* sleep : both) {
         sleep->inhibit(kName, kReason);
         sleep->uninhibit();
         sleep->inhibit(kName, kReason);
@@ -131,8 +142,8 @@ TEST_F(SleepBusTest, ReleasedWhileTheAnswerIsOnItsWay) {
         return logind.inhibitions.size() == 2 && logind.held().size() == 1 && portal.inhibitCalls == 2 &&
                portal.held.size() == 1;
     }));
-    viaLogind.uninhibit();
-    viaPortal.uninhibit();
+    for (ScreenSaverBus* sleep : both)
+        sleep->uninhibit();
     ASSERT_TRUE(settle([&] { return logind.held().empty() && portal.held.empty(); }));
 }
 
@@ -144,7 +155,8 @@ TEST_F(SleepBusTest, EndingTheProgramReleases) {
         viaPortal.inhibit(kName, kReason);
         ASSERT_TRUE(settle([&] { return logind.held().size() == 1 && portal.held.size() == 1; }));
     }
-    ASSERT_TRUE(settle([&] { return logind.held().empty() && portal.held.empty(); }));
+    EXPECT_TRUE(settle([&] { return logind.held().empty(); }));
+    EXPECT_TRUE(settle([&] { return portal.held.empty(); }));
 }
 
 TEST(SleepWithoutService, NothingHappensAndNothingIsShown) {
