@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_VENDOR Vestrel)
 set(CPACK_PACKAGE_CONTACT "${TOVIN_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tone generator and tone-script editor for the sound card")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Tovin Generator (tovinator) plays test tones through the sound card: a constant frequency or a\n"
     "linear or logarithmic sweep, as sine, square or triangle wave, optionally pulsed, at a level set\n"
     "in 1 dB steps. It plays unattended tone scripts and renders them to WAV files. Pandrel (pandrel)\n"

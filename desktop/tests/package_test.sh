@@ -19,13 +19,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = "tovin-generator" ] || fail "Package: $(field Package)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 [ -n "$(field Version)" ] && [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "control fields"
+# The package names of a relation field, one a line, without versions.
+names() { field "$1" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//' | sed '/^$/d'; }
 depends="$(field Depends)"
 for package in libc6 libstdc++6 libasound2 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 qt6-qpa-plugins; do
-    grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+    names Depends | grep -qxF "$package" || fail "Depends lacks $package: $depends"
 done
-recommends="$(field Recommends)"
 for package in libasound2-plugins qt6-translations-l10n; do
-    grep -qE "(^|, )$package( |,|$)" <<<"$recommends" || fail "Recommends lacks $package: $recommends"
+    names Recommends | grep -qxF "$package" || fail "Recommends lacks $package: $(field Recommends)"
 done
 dpkg-deb -I "$deb" >/dev/null
 
