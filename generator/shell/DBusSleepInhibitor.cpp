@@ -48,7 +48,7 @@ void LogindSleepInhibitor::inhibit(const std::string& application, const std::st
 
 void LogindSleepInhibitor::uninhibit() {
     m_wanted = false;
-    m_held = QDBusUnixFileDescriptor(); // closes our copy, the only one
+    m_held = QDBusUnixFileDescriptor(); // closing the descriptor ends the inhibition
 }
 
 PortalSleepInhibitor::PortalSleepInhibitor(QDBusConnection sessionBus, QObject* parent)
