@@ -1,5 +1,6 @@
 #include "EditorStartup.h"
 
+#include "DesktopIds.h"
 #include "EditorDialogs.h"
 #include "SessionEnd.h"
 #include "TMainForm.h"
@@ -24,6 +25,8 @@ bool installQtGermanTranslations(QApplication& app) {
 int runEditor(QApplication& app, const QStringList& arguments) {
     // 1. The application title. Not the display name: Qt would append that to every window title.
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    // A Wayland compositor finds the desktop entry, and so the icon, by this name.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(tovin::kEditorDesktopId));
     installQtGermanTranslations(app);
     // 2. The window.
     TMainForm mainForm;

@@ -14,7 +14,7 @@ PACKAGES=(
     at-spi2-core python3-pyatspi
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-dejavu-core
-    shared-mime-info desktop-file-utils
+    shared-mime-info desktop-file-utils appstream librsvg2-bin dpkg-dev
     libxcb1-dev
 )
 if [ "${1:-}" = "--sanitizers" ]; then
