@@ -6,7 +6,10 @@
 #include "ScriptHost.h"
 #include "ScriptPlayer.h"
 
+#include <QTimer>
+
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@ struct HeadlessSettings {
     int soundQualityIndex = 1;        // cboSoundQuality: 0 = 8 bit, 1 = 16 bit
     int waveForm = 0;                 // WaveForm: sine, square, triangular
     bool positiveOffset = false;      // chkPositiveOffset
+    std::string device;               // WaveDevice: an ALSA name; empty for the system's default
 };
 
 // Who watches a headless generator: what it shows and where it waits, so the renderer and the tests
@@ -36,6 +40,10 @@ public:
     virtual void message(ScriptHost::Message kind, const std::string& text) { (void)kind, (void)text; }
     virtual void soundcardMessage(const std::string& text) { (void)text; } // the output's message box
     virtual void toneFieldError(const std::string& text) { (void)text; }   // a handler's conversion error
+    virtual void lineStarted(const std::string& label) { (void)label; }    // the progress label's new text
+    // A run heard through a sound card waits in real time: the wait for a tone sleeps until
+    // something arrives and a delay step lasts 100 ms. A render never waits.
+    virtual bool inRealTime() const { return false; }
 };
 
 // The generator without a window: tone fields in memory, the same core as the main window, and a
@@ -48,6 +56,10 @@ public:
                       HeadlessObserver& observer);
 
     void Runscript(const std::string& filename) { ScriptPlayer(*this).Runscript(filename); }
+    // A script that is not a file by name (standard input); `caption` names it.
+    void Runscript(const std::string& caption, std::istream& script) {
+        ScriptPlayer(*this).Runscript(caption, script);
+    }
 
     // The progress dialog's buttons.
     void NextClick();
@@ -77,6 +89,7 @@ public:
     void setScriptLabel(const std::string& text) override;
     void showMessage(Message kind, const std::string& text) override;
     void processMessages() override;
+    void waitForMessages() override;
     void sleepStep() override;
     void delayFinished(std::int64_t steps) override;
     bool repeatAllowed() override;
@@ -107,6 +120,7 @@ private:
     std::string m_lastLabel;
     bool m_keepLabels = false;
     std::vector<std::string> m_labels;
+    QTimer m_wakeUp; // a real-time wait looks again at least this often
 };
 
 } // namespace tovin
