@@ -83,6 +83,8 @@ private:
     // HeadlessObserver: the lines on standard output, the rest on standard error.
     bool inRealTime() const override { return true; }
     void lineStarted(const std::string& label) override {
+        if (g_stopSignal)
+            return; // the way out of a stopped play plays no line
         m_progress.clear();
         std::cout << label << std::endl;
     }

@@ -27,7 +27,8 @@ ReplayableInput::int_type ReplayableInput::underflow() {
         pollfd input{m_fd, POLLIN, 0};
         if (m_stopped())
             return traits_type::eof();
-        if (::poll(&input, 1, 100) != 0)
+        const int ready = ::poll(&input, 1, 100);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
             break;
     }
     ssize_t n = 0;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace tovin {
@@ -84,7 +85,7 @@ TEST(PlayOptions, BadCommandLinesSayWhatIsWrongInGerman) {
     }
     std::string error;
     EXPECT_FALSE(parseRenderOptions({"out.wav", "--play"}, error));
-    EXPECT_EQ(error, "Die Option --play braucht einen Wert") << "not a render option";
+    EXPECT_EQ(error, "Unbekannte Option --play") << "not a render option";
     EXPECT_FALSE(parseRenderOptions({"out.wav", "--device", "x", "a.tns"}, error));
     EXPECT_EQ(error, "Unbekannte Option --device");
 }
@@ -154,7 +155,7 @@ TEST(ScriptLength, KnownSecondsOfTonesSweepsAndDelaysUpToTheEnd) {
 TEST(ScriptSource, StandardInputThroughAPipeIsReadAgainForRepeat) {
     test::HeadlessRun run;
     int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
     const int savedInput = ::dup(STDIN_FILENO);
     ASSERT_EQ(::dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
     ::close(ends[0]);
@@ -192,7 +193,7 @@ TEST(TerminalProgress, TimeDoneAndTheKnownTotal) {
     EXPECT_EQ(TerminalProgress::text(3725, 7200.0), "1:02:05 / 2:00:00");
     // Not a terminal: nothing is shown.
     int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
     {
         TerminalProgress progress(ends[1], 10.0);
         EXPECT_FALSE(progress.shown());

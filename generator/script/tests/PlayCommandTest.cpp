@@ -106,7 +106,11 @@ TEST(PlayCommand, ScriptsAreHeardAtTheirPitchAndLength) {
         ASSERT_TRUE(server.running()) << server.log();
         QTemporaryDir folder;
         const std::string script = writeScript(folder, c.script);
-        const double expected = renderedSeconds(script, c.options);
+        QStringList renderOptions = c.options;
+        const qsizetype device = renderOptions.indexOf(QStringLiteral("--device"));
+        if (device >= 0)
+            renderOptions.remove(device, 2); // the render has no device
+        const double expected = renderedSeconds(script, renderOptions);
         ASSERT_GT(expected, 1.0);
 
         QElapsedTimer clock;
@@ -216,7 +220,7 @@ TEST(PlayCommand, StoredSettingsOnlyWhenAskedFor) {
             nearPeak += std::abs(static_cast<int>(recorder.samples()[i])) > peak * 8 / 10 ? 1 : 0;
         const double share = static_cast<double>(nearPeak) / static_cast<double>(tone.last - tone.first + 1);
         if (c.square)
-            EXPECT_GT(share, 0.8);
+            EXPECT_GT(share, 0.7); // a sine's share is 0.41; the server's resampling rounds the edges
         else
             EXPECT_LT(share, 0.5);
     }
@@ -236,4 +240,22 @@ TEST(PlayCommand, ADeviceThatCannotBeOpenedEndsWithTheSoundCardsMessage) {
     EXPECT_NE(played.err.find("Soundcard Error! The system message returned by Windows was:"),
               std::string::npos)
         << played.err;
+}
+
+// A script still coming on standard input (a pipe or a terminal) does not hold off Ctrl+C.
+TEST(PlayCommand, ASignalWhileTheScriptIsAwaitedOnStandardInputEndsAtOnce) {
+    app();
+    QProcess process;
+    process.start(QStringLiteral(TOVINATOR_PROGRAM), {QStringLiteral("--play"), QStringLiteral("-")});
+    ASSERT_TRUE(process.waitForStarted(5000));
+    runUntil([] { return false; }, 500);
+    QElapsedTimer stopping;
+    stopping.start();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    EXPECT_TRUE(process.waitForFinished(5000));
+    EXPECT_LT(stopping.elapsed(), 2000);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "") << "no line was played";
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "");
 }

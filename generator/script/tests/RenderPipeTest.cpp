@@ -89,9 +89,9 @@ struct Output {
 // standard output and error.
 Output run(const std::vector<std::string>& args, const std::string& input = {}, int inputFd = -1) {
     int in[2], out[2], err[2];
-    EXPECT_EQ(::pipe(in), 0);
-    EXPECT_EQ(::pipe(out), 0);
-    EXPECT_EQ(::pipe(err), 0);
+    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
     const pid_t pid = spawn(args, inputFd >= 0 ? inputFd : in[0], out[1], err[1]);
     ::close(in[0]);
     ::close(out[1]);
@@ -141,7 +141,7 @@ TEST(RenderPipe, StandardOutputIsAStreamThatAReaderTakesSampleForSample) {
     const std::string script = folder.script(kScript);
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{},
-          std::vector<std::string>{"--resolution", "8", "--bandwidth", "5512.5"}}) {
+          std::vector<std::string>{"--resolution", "8", "--bandwidth", "22050"}}) {
         std::vector<std::string> toFile{kProgram, "--render", folder.file("file.wav")};
         toFile.insert(toFile.end(), options.begin(), options.end());
         toFile.push_back(script);
@@ -167,7 +167,7 @@ TEST(RenderPipe, StandardOutputIsAStreamThatAReaderTakesSampleForSample) {
 
         // Python's reader, on the other end of a pipe from the program.
         int pipeEnds[2];
-        ASSERT_EQ(::pipe(pipeEnds), 0);
+        ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
         const pid_t render = spawn(toPipe, -1, pipeEnds[1], -1);
         ::close(pipeEnds[1]);
         const Output read = run({"python3", "-c",
@@ -229,8 +229,8 @@ TEST(RenderPipe, AReaderThatGoesAwayEndsTheRenderQuietly) {
     const std::string script = folder.script({"tone 440 600 0 0 80", "end"});
     for (const bool ignored : {false, true}) {
         int out[2], err[2];
-        ASSERT_EQ(::pipe(out), 0);
-        ASSERT_EQ(::pipe(err), 0);
+        ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
         const pid_t pid = spawn({kProgram, "--render", "-", script}, -1, out[1], err[1], ignored);
         ::close(out[1]);
         ::close(err[1]);
@@ -290,17 +290,17 @@ Output runOnTerminal(const std::vector<std::string>& args) {
 // writes over, and takes the line away at the end; WAV data is never written to a terminal.
 TEST(RenderPipe, ProgressOnlyOnATerminal) {
     TempFolder folder;
-    // Long enough that the progress is written more than once.
+    // Long enough that the progress is written more than once; a device takes the WAV, so that no
+    // disk holds the third of a gigabyte.
     const std::string script = folder.script({"tone 440 1800 0 0 80", "delay 1", "end"});
-    const Output shown =
-        runOnTerminal({kProgram, "--render", folder.file("out.wav"), "--bandwidth", "48000", script});
+    const Output shown = runOnTerminal({kProgram, "--render", "/dev/null", "--bandwidth", "48000", script});
     EXPECT_EQ(shown.ended.status, 0) << shown.out;
     EXPECT_NE(shown.out.find("\r0:00 / 30:01\x1b[K"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find(" / 30:01"), shown.out.rfind(" / 30:01")) << "updated as it goes: " << shown.out;
     EXPECT_EQ(shown.out.substr(shown.out.size() - 4), "\r\x1b[K") << "the line is taken away at the end";
 
     // Not a terminal: the same render prints nothing.
-    const Output quiet = run({kProgram, "--render", folder.file("out.wav"), "--bandwidth", "48000", script});
+    const Output quiet = run({kProgram, "--render", "/dev/null", "--bandwidth", "48000", script});
     EXPECT_EQ(quiet.ended.status, 0);
     EXPECT_EQ(quiet.err, "");
 
