@@ -88,8 +88,8 @@ private:
         m_progress.clear();
         std::cout << label << std::endl;
     }
-    void processedMessages() override { m_progress.update(playedSeconds()); }
-    void sleepStep() override { m_progress.update(playedSeconds()); }
+    void processedMessages() override { showProgress(); }
+    void sleepStep() override { showProgress(); }
     bool repeatAllowed() override { return m_options.passes == 0 || ++m_passesPlayed < m_options.passes; }
     void message(ScriptHost::Message kind, const std::string& text) override {
         // What a stopped play runs into on its way out (the end of an input it stopped reading)
@@ -106,6 +106,12 @@ private:
     void toneFieldError(const std::string& text) override {
         m_progress.clear();
         std::cerr << "tovinator: " << text << '\n';
+    }
+
+    // Only while the script runs: not after its last line.
+    void showProgress() {
+        if (m_generator && m_generator->scriptDialogVisible())
+            m_progress.update(playedSeconds());
     }
 
     double playedSeconds() const { return static_cast<double>(m_clock.elapsed() - m_pausedMs) / 1000.0; }

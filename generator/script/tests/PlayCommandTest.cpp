@@ -11,8 +11,13 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tovin::test;
 
@@ -258,4 +263,43 @@ TEST(PlayCommand, ASignalWhileTheScriptIsAwaitedOnStandardInputEndsAtOnce) {
     EXPECT_EQ(process.exitCode(), 130);
     EXPECT_EQ(process.readAllStandardOutput().toStdString(), "") << "no line was played";
     EXPECT_EQ(process.readAllStandardError().toStdString(), "");
+}
+
+// On a terminal the play shows its lines and, on one line written over between them, the time
+// done and the script's known total; the progress is taken away before each line and at the end.
+TEST(PlayCommand, ProgressBetweenTheLinesOnATerminal) {
+    PulseServer server;
+    ASSERT_TRUE(server.running()) << server.log();
+    QTemporaryDir folder;
+    const std::string script = writeScript(folder, "tone 1000 2 0 0 80\r\ndelay 1\r\nend\r\n");
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::unsetenv("DISPLAY");
+        ::execl(TOVINATOR_PROGRAM, TOVINATOR_PROGRAM, "--play", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    std::string shown;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    // The terminal turns each line end into CR LF.
+    EXPECT_EQ(shown.find("Zeile 1: tone\r\n\r0:00 / 0:03\x1b[K"), 0u) << shown;
+    EXPECT_NE(shown.find("\r0:01 / 0:03\x1b[K"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r\x1b[KZeile 2: delay\r\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r0:02 / 0:03\x1b[K"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - std::string("\r\x1b[KZeile 3: end\r\n").size()),
+              "\r\x1b[KZeile 3: end\r\n")
+        << shown;
 }
