@@ -61,10 +61,10 @@ void HeadlessGenerator::hideScriptDialog() {
 }
 
 void HeadlessGenerator::setScriptLabel(const std::string& text) {
-    m_observer.lineStarted(text);
     m_lastLabel = text;
     if (m_keepLabels)
         m_labels.push_back(text);
+    m_observer.lineStarted(text);
 }
 
 void HeadlessGenerator::showMessage(Message kind, const std::string& text) {

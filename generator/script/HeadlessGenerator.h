@@ -27,8 +27,9 @@ struct HeadlessSettings {
     std::string device;               // WaveDevice: an ALSA name; empty for the system's default
 };
 
-// Who watches a headless generator: what it shows and where it waits, so the renderer and the tests
-// can follow a run or step in (a test can press Next at a chosen moment from processedMessages).
+// Who watches a headless generator: what it shows and where it waits, so the renderer, --play and
+// the tests can follow a run or step in (a test can press Next at a chosen moment from
+// processedMessages).
 class HeadlessObserver {
 public:
     virtual ~HeadlessObserver() = default;
@@ -49,7 +50,8 @@ public:
 // The generator without a window: tone fields in memory, the same core as the main window, and a
 // progress dialog that is only a flag. Creating it runs the start-up steps that matter for the
 // sound: the main window's creation with the given settings, then the frequency slider window's
-// FSListChange. The renderer and the tests drive the script player through it.
+// FSListChange. The renderer, --play (on the ALSA backend) and the tests drive the script player
+// through it.
 class HeadlessGenerator : public GeneratorView, public ScriptHost {
 public:
     HeadlessGenerator(const HeadlessSettings& settings, std::unique_ptr<AudioBackend> backend,
