@@ -16,6 +16,7 @@ PACKAGES=(
     fonts-dejavu-core
     shared-mime-info desktop-file-utils appstream librsvg2-bin dpkg-dev
     libxcb1-dev
+    python3 man-db groff-base
 )
 if [ "${1:-}" = "--sanitizers" ]; then
     PACKAGES+=(clang libclang-rt-dev llvm)

@@ -38,6 +38,7 @@ expected=(
     "/usr/share/applications/$gid.desktop" "/usr/share/applications/$eid.desktop"
     "/usr/share/metainfo/$gid.metainfo.xml" "/usr/share/metainfo/$eid.metainfo.xml"
     "/usr/share/mime/packages/$gid.xml"
+    /usr/share/man/man1/tovinator.1 /usr/share/man/man1/pandrel.1
 )
 for id in "$gid" "$eid"; do
     expected+=("/usr/share/icons/hicolor/scalable/apps/$id.svg")
@@ -62,6 +63,8 @@ for program in tovinator pandrel; do
         fail "$program lacks a library"
     fi
 done
-version="$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/tovinator" --version)"
-grep -qF "$(field Version)" <<<"$version" || fail "tovinator --version says '$version', the package $(field Version)"
+for program in tovinator pandrel; do
+    version="$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/$program" --version)"
+    grep -qF "$(field Version)" <<<"$version" || fail "$program --version says '$version', the package $(field Version)"
+done
 echo "$(basename "$deb"): $(wc -l <"$work/files") entries; Depends: $depends"

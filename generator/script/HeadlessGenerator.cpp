@@ -3,6 +3,7 @@
 #include "FrequencyLimits.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <iostream>
 
@@ -11,8 +12,14 @@ namespace tovin {
 HeadlessGenerator::HeadlessGenerator(const HeadlessSettings& settings, std::unique_ptr<AudioBackend> backend,
                                      HeadlessObserver& observer)
     : m_settings(settings), m_observer(observer),
-      m_core(std::make_unique<GeneratorCore>(m_fields, *this, std::move(backend))) {
+      m_core(std::make_unique<GeneratorCore>(
+          m_fields, *this, std::move(backend),
+          settings.device.empty() ? std::vector<std::string>{} : std::vector<std::string>{settings.device})) {
     m_fields.bind(&m_core->logic);
+    // A named device is the list's only item after the default one.
+    if (!settings.device.empty())
+        m_fields.setWaveDeviceIndex(1);
+    m_wakeUp.setInterval(100);
 
     // The main window's creation: design values, then the stored settings set by code (list
     // choices run no handler; the positive-offset box runs its click handler when it changes),
@@ -85,6 +92,7 @@ void HeadlessGenerator::setScriptLabel(const std::string& text) {
     m_lastLabel = text;
     if (m_keepLabels)
         m_labels.push_back(text);
+    m_observer.lineStarted(text);
 }
 
 void HeadlessGenerator::showMessage(Message kind, const std::string& text) {
@@ -100,9 +108,30 @@ void HeadlessGenerator::processMessages() {
     m_observer.processedMessages();
 }
 
+void HeadlessGenerator::waitForMessages() {
+    if (!m_observer.inRealTime()) {
+        processMessages();
+        return;
+    }
+    // Sleeps until the output's buffer requests or notifications (or a signal's note) arrive.
+    if (!m_wakeUp.isActive())
+        m_wakeUp.start();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    m_observer.processedMessages();
+}
+
 void HeadlessGenerator::sleepStep() {
-    // Never sleeps: the renderer runs faster than real time.
+    // A render never sleeps: it runs faster than real time.
     m_observer.sleepStep();
+    if (!m_observer.inRealTime())
+        return;
+    // Messages are handled meanwhile, so a stop asked for during the step ends the delay at once.
+    QElapsedTimer step;
+    step.start();
+    QTimer wakeUp;
+    wakeUp.start(10);
+    while (SignalRunning() && step.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void HeadlessGenerator::delayFinished(std::int64_t steps) {

@@ -4,7 +4,9 @@
 #include "OfflineSink.h"
 #include "OutputFile.h"
 #include "RenderOptions.h"
+#include "ScriptSource.h"
 #include "TemporaryFiles.h"
+#include "TerminalProgress.h"
 #include "WavWriter.h"
 
 #include <QCoreApplication>
@@ -35,12 +37,27 @@ std::int64_t silenceSamples(std::int64_t steps, std::int32_t fs) {
     return samples;
 }
 
+// What a render ends with when the reader of its standard output has gone away: the status of a
+// process ended by SIGPIPE, as a shell shows it.
+constexpr int kReaderGoneStatus = 128 + SIGPIPE;
+
 // The largest data chunk a WAV file's 32-bit sizes can describe.
 constexpr std::int64_t kMaxWavData = std::numeric_limits<std::uint32_t>::max() - 37;
 
+// The name of standard output as the render's output.
+constexpr const char* kStandardOutput = "-";
+
+// A descriptor of its own for standard output, which the writer closes when it is done.
+int standardOutput() {
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0)
+        throw WavWriteError("Cannot write to file \"-\". " + std::string(std::strerror(errno)), errno);
+    return fd;
+}
+
 class ScriptRender : private HeadlessObserver {
 public:
-    explicit ScriptRender(const RenderOptions& options) : m_options(options) {}
+    ScriptRender(const RenderOptions& options, ScriptSource& script) : m_options(options), m_script(script) {}
 
     int run() {
         HeadlessGenerator generator(
@@ -55,22 +72,39 @@ public:
         // is replaced only by a finished render.
         std::unique_ptr<OutputFile> output;
         try {
-            output = std::make_unique<OutputFile>(m_options.outputPath);
-            m_wav = std::make_unique<WavWriter>(output->takeDescriptor(), m_options.outputPath, m_fs, bits);
+            if (m_options.outputPath == kStandardOutput) {
+                // Standard output is written as it is: a pipe gets a stream.
+                m_wav = std::make_unique<WavWriter>(standardOutput(), m_options.outputPath, m_fs, bits);
+            } else {
+                output = std::make_unique<OutputFile>(m_options.outputPath);
+                m_wav =
+                    std::make_unique<WavWriter>(output->takeDescriptor(), m_options.outputPath, m_fs, bits);
+            }
         } catch (const WavWriteError& e) {
+            if (e.error() == EPIPE)
+                return kReaderGoneStatus;
             std::cerr << "tovinator: " << e.what() << '\n';
             return 1;
         }
-        generator.Runscript(m_options.scriptPath);
+        // The script is read ahead for its length only when the progress is shown.
+        TerminalProgress progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1
+                                                     ? m_script.knownSeconds(m_options.passes)
+                                                     : std::nullopt);
+        m_progress = &progress;
+        m_script.play(generator);
         generator.stopsignal();
         // Whatever ended the run, the file holds a valid WAV of what was played: keep it.
         try {
             m_wav->close();
-            output->commit();
+            if (output)
+                output->commit();
         } catch (const WavWriteError& e) {
             fail(e.what());
         }
+        m_progress = nullptr;
         m_generator = nullptr;
+        if (m_readerGone)
+            return kReaderGoneStatus;
         return m_failed ? 1 : 0;
     }
 
@@ -78,18 +112,22 @@ private:
     // HeadlessObserver: what the run shows goes to stderr or ends the render; delays add silence.
     void message(ScriptHost::Message kind, const std::string& text) override {
         if (kind == ScriptHost::Message::Pause) {
-            std::cerr << "tovinator: note: " << lastLabel() << ": not waiting for \"" << text << "\"\n";
+            clearProgress();
+            std::cerr << "tovinator: Hinweis: " << lastLabel() << ": ohne Warten auf \"" << text << "\"\n";
             return;
         }
         fail(text);
     }
     void soundcardMessage(const std::string& text) override { fail(text); }
-    void toneFieldError(const std::string& text) override { std::cerr << "tovinator: " << text << '\n'; }
+    void toneFieldError(const std::string& text) override {
+        clearProgress();
+        std::cerr << "tovinator: " << text << '\n';
+    }
     void sleepStep() override {
         ++m_delaySteps;
         // A delay longer than a WAV file can hold ends the render instead of running for ages.
         if (m_written + silenceSamples(m_delaySteps, m_fs) * m_bytesPerSample > kMaxWavData)
-            stopRender("the WAV file would exceed its 4 GB limit");
+            stopRender("Die WAV-Datei würde ihre Grenze von 4 GB überschreiten");
     }
     void delayFinished(std::int64_t steps) override {
         m_delaySteps = 0;
@@ -107,8 +145,9 @@ private:
         try {
             m_wav->append(data, size);
             m_written += size;
+            showProgress();
         } catch (const WavWriteError& e) {
-            stopRender(e.what());
+            writeFailed(e);
         }
     }
 
@@ -116,12 +155,35 @@ private:
         try {
             m_wav->appendSilence(samples);
             m_written = m_wav->dataBytes();
+            showProgress();
         } catch (const WavWriteError& e) {
-            stopRender(e.what());
+            writeFailed(e);
         }
     }
 
+    // A reader of standard output that has gone away ends the render without a word, as a
+    // pipeline's writer ends; any other failure is told.
+    void writeFailed(const WavWriteError& e) {
+        if (e.error() == EPIPE && m_options.outputPath == kStandardOutput) {
+            m_readerGone = true;
+            m_failed = true;
+            m_generator->CancelClick();
+            return;
+        }
+        stopRender(e.what());
+    }
+
+    void showProgress() {
+        if (m_progress)
+            m_progress->update(static_cast<double>(m_written / m_bytesPerSample) / m_fs);
+    }
+    void clearProgress() {
+        if (m_progress)
+            m_progress->clear();
+    }
+
     void fail(const std::string& text) {
+        clearProgress();
         std::cerr << "tovinator: " << text << '\n';
         m_failed = true;
     }
@@ -134,7 +196,10 @@ private:
     }
 
     const RenderOptions& m_options;
+    ScriptSource& m_script;
     HeadlessGenerator* m_generator = nullptr;
+    TerminalProgress* m_progress = nullptr;
+    bool m_readerGone = false;
     std::unique_ptr<WavWriter> m_wav;
     std::int32_t m_fs = 0;
     int m_bytesPerSample = 2;
@@ -143,32 +208,6 @@ private:
     int m_passesPlayed = 0;
     bool m_failed = false;
 };
-
-// Opens the script without waiting (a FIFO would block) and checks that it is a regular file that
-// can be read; prints why not. `info` receives its identity.
-bool checkScript(const std::string& path, struct stat& info) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        std::cerr << "tovinator: Cannot open file \"" << path << "\". " << std::strerror(errno) << '\n';
-        return false;
-    }
-    const bool statted = ::fstat(fd, &info) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!statted) {
-        std::cerr << "tovinator: Cannot read file \"" << path << "\". " << std::strerror(error) << '\n';
-        return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        std::cerr << "tovinator: Cannot read file \"" << path << "\". " << std::strerror(EISDIR) << '\n';
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        std::cerr << "tovinator: Cannot read file \"" << path << "\". It is not a regular file\n";
-        return false;
-    }
-    return true;
-}
 
 // The output names the script itself (the same name, another path to it, or a link).
 bool isSameFile(const std::string& outputPath, const struct stat& script) {
@@ -184,6 +223,8 @@ int runRenderCommand(int argc, char** argv) {
     for (int i = 2; i < argc; ++i)
         args.emplace_back(argv[i]);
     for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
         if (arg == "--help" || arg == "-h") {
             std::cout << renderUsage();
             return 0;
@@ -195,13 +236,21 @@ int runRenderCommand(int argc, char** argv) {
         std::cerr << "tovinator: " << error << "\n" << renderUsage();
         return 2;
     }
+    const bool toStandardOutput = options->outputPath == kStandardOutput;
+    // Sound data would garble a terminal; it is meant for a pipe or a file.
+    if (toStandardOutput && ::isatty(STDOUT_FILENO) == 1) {
+        std::cerr << "tovinator: Die WAV-Daten werden nicht auf ein Terminal geschrieben; bitte in eine "
+                     "Datei oder an ein Programm umleiten\n";
+        return 2;
+    }
     // An unreadable script is found before anything is written.
-    struct stat script {};
-    if (!checkScript(options->scriptPath, script))
+    ScriptSource script(options->scriptPath);
+    if (!script.check(std::cerr))
         return 1;
-    if (isSameFile(options->outputPath, script)) {
-        std::cerr << "tovinator: The output file \"" << options->outputPath
-                  << "\" is the script itself; nothing was written\n";
+    if (!toStandardOutput && !script.isStandardInput() &&
+        isSameFile(options->outputPath, script.identity())) {
+        std::cerr << "tovinator: Die Ausgabedatei \"" << options->outputPath
+                  << "\" ist das Skript selbst; es wurde nichts geschrieben\n";
         return 2;
     }
     // Past a file-size limit a write fails with EFBIG and is reported like any other write error,
@@ -214,7 +263,7 @@ int runRenderCommand(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> ownApp;
     if (!QCoreApplication::instance())
         ownApp = std::make_unique<QCoreApplication>(argc, argv);
-    return ScriptRender(*options).run();
+    return ScriptRender(*options, script).run();
 }
 
 } // namespace tovin

@@ -84,7 +84,7 @@ TEST(RenderSafety, AnOutputThatIsTheScriptItselfIsRefused) {
         const ChildRun r = render({c.output, c.script});
         EXPECT_TRUE(r.exited) << c.name;
         EXPECT_EQ(r.status, 2) << c.name << ": " << r.errors;
-        EXPECT_NE(r.errors.find("is the script itself"), std::string::npos) << c.name << ": " << r.errors;
+        EXPECT_NE(r.errors.find("ist das Skript selbst"), std::string::npos) << c.name << ": " << r.errors;
         EXPECT_EQ(contents(script), before) << c.name;
     }
     EXPECT_EQ(namesIn(folder.file("")), (std::set<std::string>{"s.tns", "link.tns", "hard.tns"}));

@@ -254,7 +254,7 @@ TEST(Renderer, BadCommandLinesWriteNothing) {
     for (const auto& args : cases) {
         const RenderResult r = render(args);
         EXPECT_EQ(r.status, 2) << r.errors;
-        EXPECT_NE(r.errors.find("Usage: tovinator --render"), std::string::npos) << r.errors;
+        EXPECT_NE(r.errors.find("Aufruf: tovinator --render"), std::string::npos) << r.errors;
         EXPECT_FALSE(std::filesystem::exists(out));
     }
     const RenderResult missing = render({out, folder.file("missing.tns")});
