@@ -15,6 +15,7 @@ PACKAGES=(
     fonts-dejavu-core
     shared-mime-info desktop-file-utils
     libxcb1-dev
+    libfftw3-dev
 )
 if [ "${1:-}" = "--sanitizers" ]; then
     PACKAGES+=(clang libclang-rt-dev llvm)
