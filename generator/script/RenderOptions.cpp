@@ -30,7 +30,8 @@ std::string renderUsage() {
            "  --buffer-size 4096|8192|16384|32768|64536   bytes per buffer (16384)\n"
            "  --wave sine|square|triangle                 wave form (sine)\n"
            "  --positive-offset                           raise the signal by half of full scale\n"
-           "  --passes N                                  passes played when the script repeats (1)\n";
+           "  --passes N                                  passes played when the script repeats (1)\n"
+           "  --spectrogram OUT.png                       also draw the render as a spectrogram picture\n";
 }
 
 std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args, std::string& error) {
@@ -99,6 +100,10 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
             }
             if (options.passes < 1)
                 return bad();
+        } else if (arg == "--spectrogram") {
+            if (value.empty())
+                return bad();
+            options.spectrogramPath = value;
         } else {
             error = "Unknown option " + arg;
             return std::nullopt;

@@ -4,14 +4,18 @@
 #include "OfflineSink.h"
 #include "OutputFile.h"
 #include "RenderOptions.h"
+#include "Spectrogram.h"
 #include "WavWriter.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -50,6 +54,8 @@ public:
         const int bits = m_options.settings.soundQualityIndex == 0 ? 8 : 16;
         m_fs = generator.core().state.Fs;
         m_bytesPerSample = bits / 8;
+        if (!m_options.spectrogramPath.empty())
+            m_picture = std::make_unique<Spectrogram>(m_fs);
         // Written beside the target and put in its place at the end, so that an existing file
         // is replaced only by a finished render.
         std::unique_ptr<OutputFile> output;
@@ -69,6 +75,7 @@ public:
         } catch (const WavWriteError& e) {
             fail(e.what());
         }
+        writePicture();
         m_generator = nullptr;
         return m_failed ? 1 : 0;
     }
@@ -106,6 +113,8 @@ private:
         try {
             m_wav->append(data, size);
             m_written += size;
+            if (m_picture)
+                m_picture->addPcm(data, size, m_bytesPerSample * 8, 1);
         } catch (const WavWriteError& e) {
             stopRender(e.what());
         }
@@ -115,9 +124,24 @@ private:
         try {
             m_wav->appendSilence(samples);
             m_written = m_wav->dataBytes();
+            if (m_picture)
+                m_picture->addSilence(samples);
         } catch (const WavWriteError& e) {
             stopRender(e.what());
         }
+    }
+
+    // The spectrogram of whatever was played, also when the run ended with an error.
+    void writePicture() {
+        if (!m_picture)
+            return;
+        m_picture->finish();
+        const QString path = QString::fromStdString(m_options.spectrogramPath);
+        QString error = QStringLiteral("No picture can be drawn without a graphical application object");
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+            !writeSpectrogramPng(*m_picture, QFileInfo(QString::fromStdString(m_options.scriptPath)).fileName(),
+                                 path, error))
+            fail("Cannot write file \"" + m_options.spectrogramPath + "\". " + error.toStdString());
     }
 
     void fail(const std::string& text) {
@@ -135,6 +159,7 @@ private:
     const RenderOptions& m_options;
     HeadlessGenerator* m_generator = nullptr;
     std::unique_ptr<WavWriter> m_wav;
+    std::unique_ptr<Spectrogram> m_picture;
     std::int32_t m_fs = 0;
     int m_bytesPerSample = 2;
     std::int64_t m_written = 0;
@@ -203,11 +228,26 @@ int runRenderCommand(int argc, char** argv) {
                   << "\" is the script itself; nothing was written\n";
         return 2;
     }
+    // The picture may replace neither the script nor the sound.
+    if (!options->spectrogramPath.empty() &&
+        (isSameFile(options->spectrogramPath, script) ||
+         std::filesystem::weakly_canonical(options->spectrogramPath) ==
+             std::filesystem::weakly_canonical(options->outputPath))) {
+        std::cerr << "tovinator: The picture \"" << options->spectrogramPath
+                  << "\" would replace the script or the sound; nothing was written\n";
+        return 2;
+    }
     // Past a file-size limit a write fails with EFBIG and is reported like any other write error,
     // instead of the signal ending the process without a word.
     std::signal(SIGXFSZ, SIG_IGN);
 
     std::unique_ptr<QCoreApplication> ownApp;
+    if (!QCoreApplication::instance() && !options->spectrogramPath.empty()) {
+        // The picture's labels need fonts, and so an application of the graphical kind: on the
+        // offscreen platform it needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        ownApp = std::make_unique<QGuiApplication>(argc, argv);
+    }
     if (!QCoreApplication::instance())
         ownApp = std::make_unique<QCoreApplication>(argc, argv);
     return ScriptRender(*options).run();
