@@ -287,5 +287,8 @@ AudioBackend& AudioOut::backend() {
 void AudioOut::setTap(PlaybackTap* tap) {
     d->tap = tap;
 }
+PlaybackTap* AudioOut::tap() const {
+    return d->tap;
+}
 
 } // namespace tovin

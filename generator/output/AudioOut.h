@@ -59,6 +59,7 @@ public:
 
     // Who hears each buffer as it begins to sound (none: nobody, and nothing is copied for it).
     void setTap(PlaybackTap* tap);
+    PlaybackTap* tap() const;
 
 private:
     struct Impl;

@@ -85,6 +85,9 @@ constexpr FlagValue WriteFlags[] = {
     {"PositiveOffset", &StoredSettings::PositiveOffset},
 };
 
+// The tenth value, written only while it is set.
+constexpr const char* kSignalView = "SignalView";
+
 // Every stored index must name an item of its list: a list left without a selection would leave
 // the later start-up steps (the sample rate from the bandwidth text) nothing to read.
 bool indexesFit(const StoredSettings& settings, const SettingsView& view) {
@@ -127,6 +130,7 @@ std::optional<StoredSettings> SettingsStore::read() const {
             return std::nullopt;
         settings.*v.field = *number != 0;
     }
+    settings.SignalView1 = wholeNumber(file.value(QLatin1String(kSignalView))).value_or(0) != 0;
     return settings;
 }
 
@@ -141,6 +145,10 @@ bool SettingsStore::write(const StoredSettings& settings) const {
         file.setValue(QLatin1String(v.name), settings.*v.field);
     for (const FlagValue& v : WriteFlags)
         file.setValue(QLatin1String(v.name), settings.*v.field ? 1 : 0);
+    if (settings.SignalView1)
+        file.setValue(QLatin1String(kSignalView), 1);
+    else
+        file.remove(QLatin1String(kSignalView));
     file.sync();
     return file.status() == QSettings::NoError;
 }
@@ -153,6 +161,7 @@ void ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFiel
     view.setItemChecked(SettingItem::Flashscreenwhenfinished1, settings.Flashscreenwhenfinished);
     view.setItemChecked(SettingItem::DisableScreensaver, settings.DisableScreensaver);
     view.setItemChecked(SettingItem::FreqSlider1, settings.FreqSlider1);
+    view.setItemChecked(SettingItem::SignalView1, settings.SignalView1);
     fields.setChecked(ToneCheck::chkPositiveOffset, settings.PositiveOffset);
 }
 
@@ -163,6 +172,7 @@ StoredSettings CurrentSettings(const SettingsView& view, const ToneFields& field
     settings.Flashscreenwhenfinished = view.isItemChecked(SettingItem::Flashscreenwhenfinished1);
     settings.DisableScreensaver = view.isItemChecked(SettingItem::DisableScreensaver);
     settings.FreqSlider1 = view.isItemChecked(SettingItem::FreqSlider1);
+    settings.SignalView1 = view.isItemChecked(SettingItem::SignalView1);
     settings.PositiveOffset = fields.isChecked(ToneCheck::chkPositiveOffset);
     return settings;
 }
