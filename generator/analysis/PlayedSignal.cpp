@@ -66,11 +66,14 @@ void PlayedSignal::latest(int channel, int count, std::vector<float>& out) const
     const std::vector<float>& ring = m_rings[static_cast<std::size_t>(channel)];
     const auto capacity = static_cast<std::int64_t>(ring.size());
     const std::int64_t end = playPosition();
-    for (std::int64_t i = 0; i < count; ++i) {
-        const std::int64_t frame = end - count + i;
-        if (frame < 0 || frame < m_written - capacity)
-            continue;
-        out[static_cast<std::size_t>(i)] = ring[static_cast<std::size_t>(frame % capacity)];
+    // Frames from `first` on are still in the ring; they are copied in at most two runs.
+    const std::int64_t first = std::max({end - count, std::int64_t{0}, m_written - capacity});
+    std::int64_t frame = first;
+    while (frame < end) {
+        const std::int64_t at = frame % capacity;
+        const std::int64_t run = std::min(end - frame, capacity - at);
+        std::copy_n(ring.begin() + at, run, out.begin() + (frame - (end - count)));
+        frame += run;
     }
 }
 

@@ -27,9 +27,9 @@ void SignalAnalysis::update() {
     if (rate != m_rate || !m_spectrum) {
         m_rate = rate;
         m_spectrum = std::make_unique<Spectrum>(Spectrum::sizeFor(rate));
+        m_cellMap = LogCellMap(rate, m_spectrum->size(), m_cells);
     }
     m_pictures.resize(static_cast<std::size_t>(std::max(1, m_signal.channels())));
-    const LogFrequencyAxis axis(rate);
     const int search = rate / 10; // a period of the lowest frequency shown, 10 Hz
     const int levelSamples = rate / 10;
     for (int c = 0; c < channels(); ++c) {
@@ -54,7 +54,7 @@ void SignalAnalysis::update() {
         picture.levels = measureLevels(block.last(static_cast<std::size_t>(levelSamples)));
 
         m_signal.latest(c, m_spectrum->size(), m_block);
-        picture.spectrum = axis.cells(m_spectrum->analyse(m_block), m_spectrum->size(), m_cells);
+        m_cellMap.applyPower(m_spectrum->analysePower(m_block), picture.spectrum);
     }
 }
 

@@ -43,6 +43,7 @@ private:
     int m_rate = 0;
     double m_scopeMs = 20;
     std::unique_ptr<Spectrum> m_spectrum;
+    LogCellMap m_cellMap;
     std::vector<ChannelPicture> m_pictures;
     std::vector<float> m_block;
 };

@@ -8,7 +8,7 @@ namespace tovin {
 
 Spectrogram::Spectrogram(int sampleRate)
     : m_rate(std::max(1, sampleRate)), m_spectrum(Spectrum::sizeFor(m_rate) / 2), m_axis(m_rate),
-      m_hop(m_spectrum.size() / 2) {}
+      m_cellMap(m_rate, m_spectrum.size(), kRows), m_hop(m_spectrum.size() / 2) {}
 
 double Spectrogram::secondsPerColumn() const {
     return static_cast<double>(m_hop) * m_hopsPerColumn / m_rate;
@@ -54,9 +54,8 @@ void Spectrogram::finish() {
 }
 
 void Spectrogram::analyseBlock() {
-    const std::vector<double>& levels = m_spectrum.analyse(m_pending);
-    const std::vector<double> cells = m_axis.cells(levels, m_spectrum.size(), kRows);
-    pushColumn(std::vector<float>(cells.begin(), cells.end()));
+    m_cellMap.apply(m_spectrum.analyse(m_pending), m_cells);
+    pushColumn(std::vector<float>(m_cells.begin(), m_cells.end()));
     // Half a block overlaps the next one.
     m_pending.erase(m_pending.begin(), m_pending.begin() + m_hop);
 }

@@ -52,6 +52,7 @@ private:
     int m_rate;
     Spectrum m_spectrum;
     LogFrequencyAxis m_axis;
+    LogCellMap m_cellMap;
     int m_hop;
     std::vector<float> m_pending; // sound not yet analysed, at most one block
     std::int64_t m_samples = 0;
@@ -60,6 +61,7 @@ private:
     std::vector<float> m_partial;   // the column being gathered
     int m_partialHops = 0;
     std::vector<float> m_decoded;
+    std::vector<double> m_cells;
 };
 
 // Writes the spectrogram picture as PNG; false (and `error`) when it cannot be written.

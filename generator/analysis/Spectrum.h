@@ -22,6 +22,9 @@ public:
 
     // The first size() samples of `block` (missing ones are silence); returns binCount() levels.
     const std::vector<double>& analyse(std::span<const float> block);
+    // The same, as power (amplitude squared, full scale 1.0) without the logarithm, for a caller
+    // that gathers bins first and needs far fewer levels than bins.
+    const std::vector<double>& analysePower(std::span<const float> block);
 
     // The block size for a sample rate: a power of two near a twelfth of a second, so the lowest
     // octaves of the logarithmic axis still get a few bins.
@@ -34,6 +37,7 @@ private:
     void* m_plan; // fftw_plan
     std::vector<double> m_window;
     std::vector<double> m_levels;
+    std::vector<double> m_power;
 };
 
 // The logarithmic frequency axis of the spectrum and the spectrogram: from 10 Hz to half the sample
@@ -55,6 +59,30 @@ public:
 private:
     double m_sampleRate;
     double m_high;
+};
+
+// The gathering of LogFrequencyAxis::cells worked out once for one sample rate, block size and
+// number of cells, for a view that gathers many spectra the same way.
+class LogCellMap {
+public:
+    LogCellMap() = default;
+    LogCellMap(double sampleRate, int fftSize, int cells);
+    bool fits(double sampleRate, int fftSize, int cells) const {
+        return sampleRate == m_rate && fftSize == m_fftSize && cells == static_cast<int>(m_cells.size());
+    }
+    void apply(const std::vector<double>& binLevels, std::vector<double>& out) const;
+    // From Spectrum::analysePower: the bins gathered as power, each cell then in dBFS.
+    void applyPower(const std::vector<double>& binPower, std::vector<double>& out) const;
+
+private:
+    struct Cell {
+        int first, last; // bins within the cell; first > last: interpolate at k + f
+        int k;
+        double f;
+    };
+    double m_rate = 0;
+    int m_fftSize = 0;
+    std::vector<Cell> m_cells;
 };
 
 } // namespace tovin

@@ -44,15 +44,13 @@ void panel(QPainter& p, const QRect& r, const QString& title) {
     p.drawText(r.adjusted(6, 2, -6, 0), Qt::AlignLeft | Qt::AlignTop, title);
 }
 
-void paintScope(QPainter& p, const QRect& r, const SignalAnalysis& a, bool sounding) {
-    const int channels = a.channels();
-    bool triggered = sounding;
-    for (int c = 0; c < channels; ++c)
-        triggered = triggered && a.channel(c).triggered;
-    panel(p, r, QStringLiteral("Oszilloskop") +
-                    (sounding ? (triggered ? QStringLiteral(" (getriggert)") : QStringLiteral(" (freilaufend)"))
-                              : QString()));
-    const QRect plot = r.adjusted(44, 20, -10, -22);
+QRect scopePlot(const QRect& r) {
+    return r.adjusted(44, 20, -10, -22);
+}
+
+void paintScopeGround(QPainter& p, const QRect& r, const SignalAnalysis& a) {
+    panel(p, r, QStringLiteral("Oszilloskop"));
+    const QRect plot = scopePlot(r);
     p.setPen(kGrid);
     for (int i = 0; i <= 10; ++i) {
         const int x = plot.left() + plot.width() * i / 10;
@@ -73,6 +71,18 @@ void paintScope(QPainter& p, const QRect& r, const SignalAnalysis& a, bool sound
         p.drawText(QRect(x - 40, plot.bottom() + 3, 80, 16), Qt::AlignHCenter | Qt::AlignTop,
                    msText(a.scopeMs() * i / 10));
     }
+}
+
+void paintScope(QPainter& p, const QRect& r, const SignalAnalysis& a, bool sounding) {
+    const int channels = a.channels();
+    bool triggered = sounding;
+    for (int c = 0; c < channels; ++c)
+        triggered = triggered && a.channel(c).triggered;
+    const QRect plot = scopePlot(r);
+    p.setPen(kText);
+    if (sounding)
+        p.drawText(r.adjusted(84, 2, -6, 0), Qt::AlignLeft | Qt::AlignTop,
+                   triggered ? QStringLiteral("(getriggert)") : QStringLiteral("(freilaufend)"));
     if (!sounding) {
         p.drawText(plot, Qt::AlignCenter, QStringLiteral("Kein Signal"));
         return;
@@ -89,16 +99,20 @@ void paintScope(QPainter& p, const QRect& r, const SignalAnalysis& a, bool sound
             line << QPointF(plot.left() + plot.width() * static_cast<double>(i) / (points - 1),
                             plot.center().y() - v * plot.height() / 2.0);
         }
-        p.setPen(QPen(kTrace[c % 2], 1.5));
+        p.setPen(QPen(kTrace[c % 2], 1.0)); // at most 1 px: the fast cosmetic stroker
         p.drawPolyline(line);
         if (channels > 1)
             p.drawText(QRect(plot.right() - 80, plot.top() + 2 + 14 * c, 76, 14), Qt::AlignRight, channelName(c, channels));
     }
 }
 
-void paintSpectrum(QPainter& p, const QRect& r, const SignalAnalysis& a, bool sounding) {
+QRect spectrumPlot(const QRect& r) {
+    return r.adjusted(44, 20, -10, -22);
+}
+
+void paintSpectrumGround(QPainter& p, const QRect& r, const SignalAnalysis& a) {
     panel(p, r, QStringLiteral("Spektrum (dBFS)"));
-    const QRect plot = r.adjusted(44, 20, -10, -22);
+    const QRect plot = spectrumPlot(r);
     const LogFrequencyAxis axis(a.sampleRate());
     p.setPen(kGrid);
     for (int db = 0; db >= kSpectrumFloorDb; db -= 20) {
@@ -119,8 +133,12 @@ void paintSpectrum(QPainter& p, const QRect& r, const SignalAnalysis& a, bool so
         const int y = plot.top() + static_cast<int>(plot.height() * db / kSpectrumFloorDb);
         p.drawText(QRect(r.left(), y - 8, 38, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(db));
     }
+}
+
+void paintSpectrum(QPainter& p, const QRect& r, const SignalAnalysis& a, bool sounding) {
     if (!sounding)
         return;
+    const QRect plot = spectrumPlot(r);
     for (int c = 0; c < a.channels(); ++c) {
         const std::vector<double>& cells = a.channel(c).spectrum;
         QPainterPath path;
@@ -141,22 +159,40 @@ void paintSpectrum(QPainter& p, const QRect& r, const SignalAnalysis& a, bool so
         area.closeSubpath();
         if (a.channels() == 1)
             p.fillPath(area, fill);
-        p.setPen(QPen(kTrace[c % 2], 1.2));
+        p.setPen(QPen(kTrace[c % 2], 1.0));
         p.drawPath(path);
     }
 }
 
-void paintMeter(QPainter& p, const QRect& r, const SignalAnalysis& a, bool sounding) {
+QRect meterBars(const QRect& r) {
+    return r.adjusted(8, 38, -34, -44);
+}
+
+int meterY(const QRect& bars, double db) {
+    return bars.top() + static_cast<int>(bars.height() * std::clamp(db, kMeterFloorDb, 0.0) / kMeterFloorDb);
+}
+
+void paintMeterGround(QPainter& p, const QRect& r, const SignalAnalysis& a) {
     panel(p, r, QStringLiteral("Pegel"));
-    const int channels = a.channels();
-    const QRect bars = r.adjusted(8, 38, -34, -44);
-    const int slot = bars.width() / channels;
-    const auto yOf = [&](double db) {
-        return bars.top() + static_cast<int>(bars.height() * std::clamp(db, kMeterFloorDb, 0.0) / kMeterFloorDb);
-    };
+    const QRect bars = meterBars(r);
+    const int slot = bars.width() / a.channels();
     p.setPen(kGrid);
     for (int db = 0; db >= kMeterFloorDb; db -= 10)
-        p.drawLine(bars.left(), yOf(db), bars.right(), yOf(db));
+        p.drawLine(bars.left(), meterY(bars, db), bars.right(), meterY(bars, db));
+    p.setPen(kText);
+    for (int c = 0; c < a.channels(); ++c)
+        p.drawText(QRect(bars.left() + slot * c, r.top() + 18, slot, 16), Qt::AlignHCenter,
+                   channelName(c, a.channels()));
+    for (int db = 0; db >= kMeterFloorDb; db -= 20)
+        p.drawText(QRect(r.right() - 30, meterY(bars, db) - 8, 28, 16), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(db));
+}
+
+void paintMeter(QPainter& p, const QRect& r, const SignalAnalysis& a, bool sounding) {
+    const int channels = a.channels();
+    const QRect bars = meterBars(r);
+    const int slot = bars.width() / channels;
+    const auto yOf = [&](double db) { return meterY(bars, db); };
     for (int c = 0; c < channels; ++c) {
         const SignalLevels levels = sounding ? a.channel(c).levels : SignalLevels{};
         const QRect column(bars.left() + slot * c + 4, bars.top(), slot - 8, bars.height());
@@ -168,33 +204,60 @@ void paintMeter(QPainter& p, const QRect& r, const SignalAnalysis& a, bool sound
         if (levels.peakDb > kMeterFloorDb)
             p.drawLine(column.left(), yOf(levels.peakDb), column.left() + half * 2, yOf(levels.peakDb));
         p.setPen(kText);
-        p.drawText(QRect(column.left() - 4, r.top() + 18, column.width() + 8, 16), Qt::AlignHCenter,
-                   channelName(c, channels));
         p.drawText(QRect(column.left() - 10, bars.bottom() + 4, column.width() + 20, 16), Qt::AlignHCenter,
                    QStringLiteral("Spitze ") + dbText(levels.peakDb));
         p.drawText(QRect(column.left() - 10, bars.bottom() + 20, column.width() + 20, 16), Qt::AlignHCenter,
                    QStringLiteral("RMS ") + dbText(levels.rmsDb));
     }
-    p.setPen(kText);
-    for (int db = 0; db >= kMeterFloorDb; db -= 20)
-        p.drawText(QRect(r.right() - 30, yOf(db) - 8, 28, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(db));
+}
+
+struct Layout {
+    QRect scope, spectrum, meter;
+};
+
+Layout layoutOf(const QRect& area, int channels) {
+    const int meterWidth = std::max(120, 90 * channels);
+    const QRect left = area.adjusted(4, 4, -meterWidth - 8, -4);
+    const int scopeHeight = left.height() * 11 / 20;
+    return {QRect(left.left(), left.top(), left.width(), scopeHeight),
+            QRect(left.left(), left.top() + scopeHeight + 4, left.width(), left.height() - scopeHeight - 4),
+            QRect(left.right() + 5, area.top() + 4, meterWidth, area.height() - 8)};
+}
+
+void setFont(QPainter& p) {
+    QFont font = p.font();
+    font.setPixelSize(11);
+    p.setFont(font);
 }
 
 } // namespace
 
-void paintSignalView(QPainter& p, const QRect& area, const SignalAnalysis& analysis, bool sounding) {
-    p.fillRect(area, QColor(8, 10, 14));
-    QFont font = p.font();
-    font.setPixelSize(11);
-    p.setFont(font);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const int meterWidth = std::max(120, 90 * analysis.channels());
-    const QRect left = area.adjusted(4, 4, -meterWidth - 8, -4);
-    const int scopeHeight = left.height() * 11 / 20;
-    paintScope(p, QRect(left.left(), left.top(), left.width(), scopeHeight), analysis, sounding);
-    paintSpectrum(p, QRect(left.left(), left.top() + scopeHeight + 4, left.width(), left.height() - scopeHeight - 4),
-                  analysis, sounding);
-    paintMeter(p, QRect(left.right() + 5, area.top() + 4, meterWidth, area.height() - 8), analysis, sounding);
+void SignalViewPainter::paint(QPainter& p, const QRect& area, const SignalAnalysis& analysis, bool sounding) {
+    // Panels, grids and labels change only with the size, the rate, the time base and the channels:
+    // drawn once into a picture of their own, the traces and bars go on top of it each time.
+    const Key key{area.size(), analysis.sampleRate(), analysis.scopeMs(), analysis.channels()};
+    const Layout layout = layoutOf(QRect(QPoint(0, 0), area.size()), analysis.channels());
+    if (!(key == m_key) || m_ground.isNull()) {
+        m_key = key;
+        m_ground = QImage(area.size(), QImage::Format_RGB32);
+        m_ground.fill(QColor(8, 10, 14));
+        QPainter g(&m_ground);
+        setFont(g);
+        g.setRenderHint(QPainter::Antialiasing, false);
+        paintScopeGround(g, layout.scope, analysis);
+        paintSpectrumGround(g, layout.spectrum, analysis);
+        paintMeterGround(g, layout.meter, analysis);
+    }
+    p.drawImage(area.topLeft(), m_ground);
+    p.save();
+    p.translate(area.topLeft());
+    setFont(p);
+    // Smooth lines would cost several times as much as everything else together.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    paintScope(p, layout.scope, analysis, sounding);
+    paintSpectrum(p, layout.spectrum, analysis, sounding);
+    paintMeter(p, layout.meter, analysis, sounding);
+    p.restore();
 }
 
 } // namespace tovin

@@ -1,7 +1,6 @@
 #include "TfrmSignalView.h"
 
 #include "AudioOut.h"
-#include "SignalViewPainter.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -61,7 +60,7 @@ void TfrmSignalView::tick() {
 void TfrmSignalView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool sounding = m_signal.sounding();
-    paintSignalView(p, rect(), m_analysis, sounding);
+    m_painter.paint(p, rect(), m_analysis, sounding);
     m_drawnSilent = !sounding;
     ++m_pictures;
 }

@@ -2,6 +2,7 @@
 
 #include "PlayedSignal.h"
 #include "SignalAnalysis.h"
+#include "SignalViewPainter.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -14,13 +15,13 @@ namespace tovin {
 
 class AudioOut;
 
-// "Signalansicht": what the output plays, as it is heard, drawn 30 times a second while the window
+// "Signalansicht": what the output plays, as it is heard, drawn 26 times a second while the window
 // is shown: the oscilloscope, the spectrum and the level meter. Only while it is shown does it
 // listen to the output; hidden, it costs nothing.
 class TfrmSignalView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kFrameMs = 33;
+    static constexpr int kFrameMs = 38; // 26 pictures a second
 
     explicit TfrmSignalView(AudioOut& output, QWidget* parent = nullptr);
     ~TfrmSignalView() override;
@@ -45,6 +46,7 @@ private:
     AudioOut& m_output;
     PlayedSignal m_signal;
     SignalAnalysis m_analysis;
+    SignalViewPainter m_painter;
     QTimer m_timer;
     bool m_drawnSilent = false; // the last picture showed silence: a silent output needs no new one
     int m_pictures = 0;
