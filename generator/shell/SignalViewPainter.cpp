@@ -198,8 +198,10 @@ void paintMeter(QPainter& p, const QRect& r, const SignalAnalysis& a, bool sound
         const QRect column(bars.left() + slot * c + 4, bars.top(), slot - 8, bars.height());
         const int half = column.width() / 2;
         // RMS as the bar, peak as the line above it.
-        const QRect rms(column.left(), yOf(levels.rmsDb), half * 2, column.bottom() - yOf(levels.rmsDb));
-        p.fillRect(rms, levels.peakDb > -0.5 ? QColor(235, 80, 60) : kTrace[c % 2]);
+        const int floorY = yOf(kMeterFloorDb);
+        if (levels.rmsDb > kMeterFloorDb)
+            p.fillRect(QRect(column.left(), yOf(levels.rmsDb), half * 2, floorY - yOf(levels.rmsDb)),
+                       levels.peakDb > -0.5 ? QColor(235, 80, 60) : kTrace[c % 2]);
         p.setPen(QPen(QColor(255, 240, 120), 2));
         if (levels.peakDb > kMeterFloorDb)
             p.drawLine(column.left(), yOf(levels.peakDb), column.left() + half * 2, yOf(levels.peakDb));
