@@ -34,7 +34,8 @@ std::vector<AxisTick> frequencyTicks(double lowest, double highest) {
 }
 
 std::vector<AxisTick> timeTicks(double seconds) {
-    static constexpr double steps[] = {0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 1200, 1800, 3600};
+    static constexpr double steps[] = {0.1, 0.2, 0.5, 1,   2,   5,    10,   15,
+                                       30,  60,  120, 300, 600, 1200, 1800, 3600};
     double step = steps[std::size(steps) - 1];
     for (const double s : steps) {
         if (seconds / s <= 10) {

@@ -24,7 +24,8 @@ void PlayedSignal::playing(const std::uint8_t* data, int size, const AudioFormat
     // The ring holds the sounding buffer whole and the time asked for before it.
     const auto capacity = static_cast<std::size_t>(std::ceil(m_seconds * std::max(1, format.rate))) +
                           static_cast<std::size_t>(size / frameBytes);
-    if (!m_sounding || format.rate != m_rate || channels != this->channels() || capacity > m_rings[0].size()) {
+    if (!m_sounding || format.rate != m_rate || channels != this->channels() ||
+        capacity > m_rings[0].size()) {
         // A new start (or a new format): the rings begin again.
         m_rate = std::max(1, format.rate);
         m_rings.assign(static_cast<std::size_t>(channels), std::vector<float>(capacity, 0.0f));
@@ -37,7 +38,8 @@ void PlayedSignal::playing(const std::uint8_t* data, int size, const AudioFormat
         std::vector<float>& ring = m_rings[static_cast<std::size_t>(c)];
         const auto capacity = static_cast<std::int64_t>(ring.size());
         for (std::size_t i = 0; i < m_decoded.size(); ++i)
-            ring[static_cast<std::size_t>((m_written + static_cast<std::int64_t>(i)) % capacity)] = m_decoded[i];
+            ring[static_cast<std::size_t>((m_written + static_cast<std::int64_t>(i)) % capacity)] =
+                m_decoded[i];
         frames = static_cast<std::int64_t>(m_decoded.size());
     }
     m_bufferStart = m_written;

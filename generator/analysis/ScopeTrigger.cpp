@@ -15,7 +15,8 @@ double crossingAt(std::span<const float> s, std::size_t i) {
 }
 } // namespace
 
-std::optional<double> risingZeroCrossing(std::span<const float> samples, double latestStart, int searchLength) {
+std::optional<double> risingZeroCrossing(std::span<const float> samples, double latestStart,
+                                         int searchLength) {
     if (samples.size() < 2 || latestStart < 0)
         return std::nullopt;
     // The crossing lies between i - 1 and i, so i may be one past latestStart.

@@ -10,7 +10,8 @@ namespace tovin {
 // position is fractional, found by linear interpolation between the two samples, so a steady tone
 // whose period is no whole number of samples still stands still. Nothing when there is none (a
 // silent or offset signal): the picture then runs free.
-std::optional<double> risingZeroCrossing(std::span<const float> samples, double latestStart, int searchLength);
+std::optional<double> risingZeroCrossing(std::span<const float> samples, double latestStart,
+                                         int searchLength);
 
 // The mean distance between rising zero crossings in `samples`, or nothing with fewer than two.
 std::optional<double> crossingPeriod(std::span<const float> samples);

@@ -40,7 +40,8 @@ void SignalAnalysis::update() {
         m_signal.latest(c, search + longest, m_block);
         const std::span<const float> block(m_block);
         if (c == 0)
-            m_scopeMs = timeBaseMs(crossingPeriod(block.last(static_cast<std::size_t>(search))).value_or(0), rate);
+            m_scopeMs =
+                timeBaseMs(crossingPeriod(block.last(static_cast<std::size_t>(search))).value_or(0), rate);
         const double span = m_scopeMs * rate / 1000.0;
         // The trace ends at the play position at the latest: it starts at a crossing before that.
         const double latestStart = static_cast<double>(block.size()) - 1 - span;
@@ -49,7 +50,8 @@ void SignalAnalysis::update() {
         const double start = trigger.value_or(latestStart);
         picture.scope.resize(kScopePoints);
         for (int i = 0; i < kScopePoints; ++i)
-            picture.scope[static_cast<std::size_t>(i)] = sampleAt(block, start + span * i / (kScopePoints - 1));
+            picture.scope[static_cast<std::size_t>(i)] =
+                sampleAt(block, start + span * i / (kScopePoints - 1));
 
         picture.levels = measureLevels(block.last(static_cast<std::size_t>(levelSamples)));
 

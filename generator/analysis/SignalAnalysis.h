@@ -11,8 +11,8 @@ namespace tovin {
 
 // What the signal view shows of one channel at one moment.
 struct ChannelPicture {
-    std::vector<float> scope;   // the oscilloscope's trace, evenly over scopeMs, from the trigger on
-    bool triggered = false;     // false: no rising zero crossing was found, the trace runs free
+    std::vector<float> scope;     // the oscilloscope's trace, evenly over scopeMs, from the trigger on
+    bool triggered = false;       // false: no rising zero crossing was found, the trace runs free
     std::vector<double> spectrum; // dBFS per cell of the logarithmic axis, lowest first
     SignalLevels levels;          // over the last 100 ms
 };

@@ -25,7 +25,8 @@ void Spectrogram::addSamples(std::span<const float> samples) {
     const auto block = static_cast<std::size_t>(m_spectrum.size());
     while (!samples.empty()) {
         const std::size_t take = std::min(samples.size(), block - m_pending.size());
-        m_pending.insert(m_pending.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(take));
+        m_pending.insert(m_pending.end(), samples.begin(),
+                         samples.begin() + static_cast<std::ptrdiff_t>(take));
         samples = samples.subspan(take);
         if (m_pending.size() == block)
             analyseBlock();
@@ -35,7 +36,8 @@ void Spectrogram::addSamples(std::span<const float> samples) {
 void Spectrogram::addSilence(std::int64_t samples) {
     static const std::vector<float> zeros(8192, 0.0f);
     while (samples > 0) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(samples, static_cast<std::int64_t>(zeros.size())));
+        const auto n = static_cast<std::size_t>(
+            std::min<std::int64_t>(samples, static_cast<std::int64_t>(zeros.size())));
         addSamples(std::span<const float>(zeros.data(), n));
         samples -= static_cast<std::int64_t>(n);
     }

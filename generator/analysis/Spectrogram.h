@@ -57,8 +57,8 @@ private:
     std::vector<float> m_pending; // sound not yet analysed, at most one block
     std::int64_t m_samples = 0;
     std::vector<std::vector<float>> m_columns;
-    int m_hopsPerColumn = 1;        // grows as columns are merged
-    std::vector<float> m_partial;   // the column being gathered
+    int m_hopsPerColumn = 1;      // grows as columns are merged
+    std::vector<float> m_partial; // the column being gathered
     int m_partialHops = 0;
     std::vector<float> m_decoded;
     std::vector<double> m_cells;

@@ -19,7 +19,8 @@ constexpr int kScaleWidth = 16;
 
 // Black, deep blue, crimson, orange, pale yellow: each step brighter than the one before.
 QRgb colourAt(double t) {
-    static constexpr int stops[][3] = {{0, 0, 0}, {40, 0, 110}, {180, 20, 90}, {250, 130, 20}, {255, 255, 200}};
+    static constexpr int stops[][3] = {
+        {0, 0, 0}, {40, 0, 110}, {180, 20, 90}, {250, 130, 20}, {255, 255, 200}};
     t = std::clamp(t, 0.0, 1.0) * 4;
     const int i = std::min(3, static_cast<int>(t));
     const double f = t - i;
@@ -70,7 +71,8 @@ QImage Spectrogram::picture(const QString& title, QSize size) const {
 
     // Frequency up, on the logarithmic axis.
     for (const AxisTick& tick : frequencyTicks(LogFrequencyAxis::kLowest, m_axis.highest())) {
-        const int y = plot.bottom() - static_cast<int>(std::lround(m_axis.position(tick.value) * (plot.height() - 1)));
+        const int y =
+            plot.bottom() - static_cast<int>(std::lround(m_axis.position(tick.value) * (plot.height() - 1)));
         p.drawLine(plot.left() - (tick.labelled ? 6 : 3), y, plot.left() - 1, y);
         if (tick.labelled)
             p.drawText(QRect(0, y - 8, plot.left() - 9, 16), Qt::AlignRight | Qt::AlignVCenter, tick.text);
@@ -82,7 +84,8 @@ QImage Spectrogram::picture(const QString& title, QSize size) const {
         p.drawLine(x, plot.bottom() + 1, x, plot.bottom() + 6);
         p.drawText(QRect(x - 40, plot.bottom() + 8, 80, 16), Qt::AlignHCenter | Qt::AlignTop, tick.text);
     }
-    p.drawText(QRect(plot.left(), size.height() - 22, plot.width(), 18), Qt::AlignCenter, QStringLiteral("Zeit"));
+    p.drawText(QRect(plot.left(), size.height() - 22, plot.width(), 18), Qt::AlignCenter,
+               QStringLiteral("Zeit"));
     p.save();
     p.translate(14, plot.center().y());
     p.rotate(-90);
@@ -101,7 +104,8 @@ QImage Spectrogram::picture(const QString& title, QSize size) const {
     for (int db = 0; db >= kFloorDb; db -= 20) {
         const int y = scale.top() + static_cast<int>(std::lround(db / kFloorDb * (scale.height() - 1)));
         p.drawLine(scale.right() + 1, y, scale.right() + 4, y);
-        p.drawText(QRect(scale.right() + 6, y - 8, 60, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::number(db));
+        p.drawText(QRect(scale.right() + 6, y - 8, 60, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::number(db));
     }
     p.drawText(QRect(scale.left() - 10, plot.top() - 20, 80, 16), Qt::AlignLeft, QStringLiteral("dBFS"));
 
@@ -121,7 +125,8 @@ bool writeSpectrogramPng(const Spectrogram& spectrogram, const QString& title, c
         return false;
     }
     if (!spectrogram.picture(title).save(&file, "PNG")) {
-        error = file.errorString().isEmpty() ? QStringLiteral("The picture could not be written") : file.errorString();
+        error = file.errorString().isEmpty() ? QStringLiteral("The picture could not be written")
+                                             : file.errorString();
         file.cancelWriting();
         return false;
     }

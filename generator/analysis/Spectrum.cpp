@@ -75,7 +75,8 @@ double LogFrequencyAxis::frequency(double position) const {
     return kLowest * std::pow(m_high / kLowest, position);
 }
 
-std::vector<double> LogFrequencyAxis::cells(const std::vector<double>& binLevels, int fftSize, int cells) const {
+std::vector<double> LogFrequencyAxis::cells(const std::vector<double>& binLevels, int fftSize,
+                                            int cells) const {
     std::vector<double> out;
     LogCellMap(m_sampleRate, fftSize, cells).apply(binLevels, out);
     return out;
@@ -90,7 +91,8 @@ LogCellMap::LogCellMap(double sampleRate, int fftSize, int cells) : m_rate(sampl
     for (int c = 0; c < cells; ++c) {
         const double lo = axis.frequency(static_cast<double>(c) / cells) / binWidth;
         const double hi = axis.frequency(static_cast<double>(c + 1) / cells) / binWidth;
-        Cell cell{static_cast<int>(std::ceil(lo)), std::min(bins - 1, static_cast<int>(std::floor(hi))), 0, 0};
+        Cell cell{static_cast<int>(std::ceil(lo)), std::min(bins - 1, static_cast<int>(std::floor(hi))), 0,
+                  0};
         const double centre = std::sqrt(lo * hi);
         cell.k = std::clamp(static_cast<int>(centre), 0, bins - 2);
         cell.f = std::clamp(centre - cell.k, 0.0, 1.0);

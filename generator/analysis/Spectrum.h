@@ -33,7 +33,7 @@ public:
 private:
     int m_size;
     double* m_in;
-    void* m_out; // fftw_complex*
+    void* m_out;  // fftw_complex*
     void* m_plan; // fftw_plan
     std::vector<double> m_window;
     std::vector<double> m_levels;

@@ -139,8 +139,8 @@ private:
         const QString path = QString::fromStdString(m_options.spectrogramPath);
         QString error = QStringLiteral("No picture can be drawn without a graphical application object");
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
-            !writeSpectrogramPng(*m_picture, QFileInfo(QString::fromStdString(m_options.scriptPath)).fileName(),
-                                 path, error))
+            !writeSpectrogramPng(
+                *m_picture, QFileInfo(QString::fromStdString(m_options.scriptPath)).fileName(), path, error))
             fail("Cannot write file \"" + m_options.spectrogramPath + "\". " + error.toStdString());
     }
 
@@ -229,10 +229,9 @@ int runRenderCommand(int argc, char** argv) {
         return 2;
     }
     // The picture may replace neither the script nor the sound.
-    if (!options->spectrogramPath.empty() &&
-        (isSameFile(options->spectrogramPath, script) ||
-         std::filesystem::weakly_canonical(options->spectrogramPath) ==
-             std::filesystem::weakly_canonical(options->outputPath))) {
+    if (!options->spectrogramPath.empty() && (isSameFile(options->spectrogramPath, script) ||
+                                              std::filesystem::weakly_canonical(options->spectrogramPath) ==
+                                                  std::filesystem::weakly_canonical(options->outputPath))) {
         std::cerr << "tovinator: The picture \"" << options->spectrogramPath
                   << "\" would replace the script or the sound; nothing was written\n";
         return 2;

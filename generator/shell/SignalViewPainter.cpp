@@ -94,7 +94,8 @@ void paintScope(QPainter& p, const QRect& r, const SignalAnalysis& a, bool sound
         QPolygonF line;
         line.reserve(points);
         for (int i = 0; i < points; ++i) {
-            const auto k = static_cast<std::size_t>(static_cast<long>(i) * static_cast<long>(trace.size() - 1) / (points - 1));
+            const auto k = static_cast<std::size_t>(static_cast<long>(i) *
+                                                    static_cast<long>(trace.size() - 1) / (points - 1));
             const double v = std::clamp(static_cast<double>(trace[k]), -1.1, 1.1);
             line << QPointF(plot.left() + plot.width() * static_cast<double>(i) / (points - 1),
                             plot.center().y() - v * plot.height() / 2.0);
@@ -102,7 +103,8 @@ void paintScope(QPainter& p, const QRect& r, const SignalAnalysis& a, bool sound
         p.setPen(QPen(kTrace[c % 2], 1.0)); // at most 1 px: the fast cosmetic stroker
         p.drawPolyline(line);
         if (channels > 1)
-            p.drawText(QRect(plot.right() - 80, plot.top() + 2 + 14 * c, 76, 14), Qt::AlignRight, channelName(c, channels));
+            p.drawText(QRect(plot.right() - 80, plot.top() + 2 + 14 * c, 76, 14), Qt::AlignRight,
+                       channelName(c, channels));
     }
 }
 

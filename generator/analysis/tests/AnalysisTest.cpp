@@ -42,7 +42,8 @@ TEST(Spectrum, ASinePeaksAtItsFrequencyAndLevel) {
             spectrum.analyse(sine(c.frequency, c.rate, spectrum.size(), std::pow(10.0, c.levelDb / 20)));
         const auto peak = std::max_element(levels.begin(), levels.end()) - levels.begin();
         const double binWidth = static_cast<double>(c.rate) / spectrum.size();
-        EXPECT_LE(std::fabs(spectrum.binFrequency(static_cast<int>(peak), c.rate) - c.frequency), binWidth / 2 + 1e-9)
+        EXPECT_LE(std::fabs(spectrum.binFrequency(static_cast<int>(peak), c.rate) - c.frequency),
+                  binWidth / 2 + 1e-9)
             << c.frequency << " Hz at " << c.rate;
         EXPECT_LE(levels[static_cast<std::size_t>(peak)], c.levelDb + 0.01) << c.frequency << " Hz";
         EXPECT_GE(levels[static_cast<std::size_t>(peak)], c.levelDb - c.tolerance) << c.frequency << " Hz";
@@ -60,7 +61,8 @@ TEST(Spectrum, TheLogAxisPutsTheToneInItsCell) {
     EXPECT_DOUBLE_EQ(axis.position(24000.0), 1.0);
     EXPECT_NEAR(axis.frequency(axis.position(1234.5)), 1234.5, 1e-6);
     for (const double f : {30.0, 440.0, 1000.0, 12000.0}) {
-        const std::vector<double> cells = axis.cells(spectrum.analyse(sine(f, rate, spectrum.size())), spectrum.size(), 200);
+        const std::vector<double> cells =
+            axis.cells(spectrum.analyse(sine(f, rate, spectrum.size())), spectrum.size(), 200);
         const auto loudest = std::max_element(cells.begin(), cells.end()) - cells.begin();
         const double expected = axis.position(f) * 200;
         // Low tones spread over the cells their bins cover.

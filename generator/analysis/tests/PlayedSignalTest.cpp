@@ -86,7 +86,7 @@ TEST(PlayedSignal, ABufferLongerThanTheRingIsKeptWhole) {
     std::vector<float> seen;
     signal.latest(0, 5, seen);
     EXPECT_EQ(seen, (std::vector<float>{395 / 32768.0f, 396 / 32768.0f, 397 / 32768.0f, 398 / 32768.0f,
-                                         399 / 32768.0f}));
+                                        399 / 32768.0f}));
 }
 
 TEST(PlayedSignal, ChannelsAreKeptApart) {

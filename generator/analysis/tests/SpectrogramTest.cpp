@@ -68,7 +68,8 @@ TEST(Spectrogram, ColumnsFollowASweepAndSilence) {
         EXPECT_GT(col[static_cast<std::size_t>(loudest)], -25.0);
     }
     for (int c = soundColumns + 2; c < sg.columnCount(); ++c)
-        EXPECT_LT(*std::max_element(sg.column(c).begin(), sg.column(c).end()), -150.0) << "silence, column " << c;
+        EXPECT_LT(*std::max_element(sg.column(c).begin(), sg.column(c).end()), -150.0)
+            << "silence, column " << c;
 }
 
 TEST(Spectrogram, ALongSoundMergesColumnsAndKeepsItsLength) {

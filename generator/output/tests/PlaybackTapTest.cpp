@@ -13,7 +13,7 @@ namespace tovin {
 namespace {
 
 struct Heard {
-    int call;                 // the fill call that wrote the buffer (every byte holds it)
+    int call; // the fill call that wrote the buffer (every byte holds it)
     int size;
     std::size_t playedBefore; // bytes the sink had played when the buffer was handed over
     AudioFormat format;

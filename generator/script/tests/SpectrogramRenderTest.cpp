@@ -53,13 +53,15 @@ std::pair<int, int> brightestRow(const QImage& image, const QRect& plot, int x) 
 TEST(SpectrogramRender, ASweepRisesAcrossThePictureAndTheDelayIsDark) {
     TempFolder folder;
     // Four seconds of a logarithmic sweep from 100 Hz to 8 kHz, then two seconds of delay.
-    const std::string script = folder.script({"sweep 100 8000 4 0 0 100 1 ", "delay 2", "end"}, "steigend.tns");
+    const std::string script =
+        folder.script({"sweep 100 8000 4 0 0 100 1 ", "delay 2", "end"}, "steigend.tns");
     const ChildRun plain = render({folder.file("plain.wav"), script});
     ASSERT_EQ(plain.status, 0) << plain.errors;
-    const ChildRun drawn =
-        render({folder.file("out.wav"), "--spectrogram", folder.file("out.png"), "--bandwidth", "11025", script});
+    const ChildRun drawn = render(
+        {folder.file("out.wav"), "--spectrogram", folder.file("out.png"), "--bandwidth", "11025", script});
     ASSERT_EQ(drawn.status, 0) << drawn.errors;
-    EXPECT_EQ(contents(folder.file("out.wav")), contents(folder.file("plain.wav"))) << "the picture leaves the sound alone";
+    EXPECT_EQ(contents(folder.file("out.wav")), contents(folder.file("plain.wav")))
+        << "the picture leaves the sound alone";
 
     const QImage image(QString::fromStdString(folder.file("out.png")));
     ASSERT_FALSE(image.isNull());
@@ -86,7 +88,8 @@ TEST(SpectrogramRender, ASweepRisesAcrossThePictureAndTheDelayIsDark) {
         EXPECT_GE(rows[i], rows[i - 10]) << "column " << i;
     const LogFrequencyAxis axis(wav.rate);
     EXPECT_NEAR(rows.front(), axis.position(100) * plot.height(), 0.06 * plot.height());
-    EXPECT_NEAR(rows.back(), axis.position(100 * std::pow(80.0, soundSeconds / 4)) * plot.height(), 0.04 * plot.height());
+    EXPECT_NEAR(rows.back(), axis.position(100 * std::pow(80.0, soundSeconds / 4)) * plot.height(),
+                0.04 * plot.height());
     // The delay after it is silence: black.
     for (int x = soundEnd + 8; x < plot.right() - 1; x += 5)
         EXPECT_EQ(brightestRow(image, plot, x).second, 0) << "x " << x;
@@ -96,7 +99,8 @@ TEST(SpectrogramRender, APictureThatCannotBeWrittenOrWouldReplaceAFile) {
     TempFolder folder;
     const std::string script = folder.script({"tone 1000 1 0 0 100 ", "end"});
     // In a folder that does not exist: the sound is written, the render reports the picture.
-    const ChildRun missing = render({folder.file("out.wav"), "--spectrogram", folder.file("nirgends/out.png"), script});
+    const ChildRun missing =
+        render({folder.file("out.wav"), "--spectrogram", folder.file("nirgends/out.png"), script});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.errors.find("nirgends/out.png"), std::string::npos) << missing.errors;
     EXPECT_TRUE(test::readWav(folder.file("out.wav")).valid);

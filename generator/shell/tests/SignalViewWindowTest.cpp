@@ -15,7 +15,9 @@ class SignalViewWindowTest : public WindowTest {
 protected:
     QAction* item() { return window->ui().SignalView1; }
     TfrmSignalView* view() { return window->findChild<TfrmSignalView*>(); }
-    QString settingsFile() const { return configHome.path() + QStringLiteral("/Vestrel/Tovin Generator.conf"); }
+    QString settingsFile() const {
+        return configHome.path() + QStringLiteral("/Vestrel/Tovin Generator.conf");
+    }
 };
 
 TEST_F(SignalViewWindowTest, TheOptionenItemShowsAndHidesTheView) {
