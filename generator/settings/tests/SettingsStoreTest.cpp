@@ -152,8 +152,10 @@ TEST_F(SettingsStoreTest, TheSignalViewMarkLivesBesideTheNine) {
     const struct {
         const char* line; // added to the nine; none: nothing added
         bool checked;
-    } cases[] = {{nullptr, false}, {"SignalView=1", true}, {"SignalView=0", false}, {"SignalView=5", true},
-                 {"SignalView=ja", false}, {"SignalView=", false}};
+    } cases[] = {{nullptr, false},        {"SignalView=1", true}, {"SignalView=ja", false},
+                 {"SignalView=0", false}, {"SignalView=", false}, {"SignalView=5", true}};
+    // (Each file differs in length from the one before: the settings reader of the toolkit keeps a
+    // file it has read while its size and time stay the same.)
     for (const auto& c : cases) {
         std::vector<std::string> lines = ChangedLines;
         if (c.line)
