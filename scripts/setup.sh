@@ -17,6 +17,7 @@ PACKAGES=(
     shared-mime-info desktop-file-utils appstream librsvg2-bin dpkg-dev
     libxcb1-dev
     python3 man-db groff-base
+    libfftw3-dev
 )
 if [ "${1:-}" = "--sanitizers" ]; then
     PACKAGES+=(clang libclang-rt-dev llvm)

@@ -162,7 +162,8 @@ std::string renderUsage() {
                        "Optionen:\n") +
            kOutputOptions +
            "  --passes N                                  Durchläufe eines Skripts, das mit \"repeat\" "
-           "endet (1)\n";
+           "endet (1)\n"
+           "  --spectrogram BILD.png                      zeichnet die WAV-Datei auch als Spektrogramm\n";
 }
 
 std::string playUsage() {
@@ -185,7 +186,18 @@ std::string playUsage() {
 }
 
 std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args, std::string& error) {
-    const std::optional<ParsedLine> parsed = parseLine(args, HeadlessSettings{}, nullptr, error);
+    std::optional<std::string> spectrogram;
+    const ExtraOption extra = [&](const std::string& option, const auto& nextValue, std::string& problem) {
+        if (option != "--spectrogram")
+            return false;
+        if (const std::optional<std::string> value = nextValue()) {
+            if (value->empty())
+                problem = "Ungültiger Wert '' für --spectrogram";
+            spectrogram = *value;
+        }
+        return true;
+    };
+    const std::optional<ParsedLine> parsed = parseLine(args, HeadlessSettings{}, extra, error);
     if (!parsed)
         return std::nullopt;
     if (parsed->files.size() != 2) {
@@ -197,6 +209,7 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
     options.scriptPath = parsed->files[1];
     options.settings = parsed->settings;
     options.passes = parsed->passes.value_or(1);
+    options.spectrogramPath = spectrogram.value_or("");
     return options;
 }
 

@@ -15,6 +15,7 @@ struct RenderOptions {
     std::string scriptPath;
     HeadlessSettings settings;
     int passes = 1;
+    std::string spectrogramPath; // --spectrogram: a picture of the render beside the WAV (none: "")
 };
 
 // Parses the arguments after "--render". Returns nothing and sets `error` for a bad command line.

@@ -5,16 +5,20 @@
 #include "OutputFile.h"
 #include "RenderOptions.h"
 #include "ScriptSource.h"
+#include "Spectrogram.h"
 #include "TemporaryFiles.h"
 #include "TerminalProgress.h"
 #include "WavWriter.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -68,6 +72,8 @@ public:
         const int bits = m_options.settings.soundQualityIndex == 0 ? 8 : 16;
         m_fs = generator.core().state.Fs;
         m_bytesPerSample = bits / 8;
+        if (!m_options.spectrogramPath.empty())
+            m_picture = std::make_unique<Spectrogram>(m_fs);
         // Written beside the target and put in its place at the end, so that an existing file
         // is replaced only by a finished render.
         std::unique_ptr<OutputFile> output;
@@ -102,6 +108,7 @@ public:
             fail(e.what());
         }
         m_progress = nullptr;
+        writePicture();
         m_generator = nullptr;
         if (m_readerGone)
             return kReaderGoneStatus;
@@ -146,6 +153,8 @@ private:
             m_wav->append(data, size);
             m_written += size;
             showProgress();
+            if (m_picture)
+                m_picture->addPcm(data, size, m_bytesPerSample * 8, 1);
         } catch (const WavWriteError& e) {
             writeFailed(e);
         }
@@ -156,6 +165,8 @@ private:
             m_wav->appendSilence(samples);
             m_written = m_wav->dataBytes();
             showProgress();
+            if (m_picture)
+                m_picture->addSilence(samples);
         } catch (const WavWriteError& e) {
             writeFailed(e);
         }
@@ -182,6 +193,19 @@ private:
             m_progress->clear();
     }
 
+    // The spectrogram of whatever was played, also when the run ended with an error.
+    void writePicture() {
+        if (!m_picture)
+            return;
+        m_picture->finish();
+        const QString path = QString::fromStdString(m_options.spectrogramPath);
+        QString error = QStringLiteral("No picture can be drawn without a graphical application object");
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+            !writeSpectrogramPng(
+                *m_picture, QFileInfo(QString::fromStdString(m_options.scriptPath)).fileName(), path, error))
+            fail("Cannot write file \"" + m_options.spectrogramPath + "\". " + error.toStdString());
+    }
+
     void fail(const std::string& text) {
         clearProgress();
         std::cerr << "tovinator: " << text << '\n';
@@ -201,6 +225,7 @@ private:
     TerminalProgress* m_progress = nullptr;
     bool m_readerGone = false;
     std::unique_ptr<WavWriter> m_wav;
+    std::unique_ptr<Spectrogram> m_picture;
     std::int32_t m_fs = 0;
     int m_bytesPerSample = 2;
     std::int64_t m_written = 0;
@@ -253,6 +278,15 @@ int runRenderCommand(int argc, char** argv) {
                   << "\" ist das Skript selbst; es wurde nichts geschrieben\n";
         return 2;
     }
+    // The picture may replace neither the script nor the sound.
+    if (!options->spectrogramPath.empty() &&
+        ((!script.isStandardInput() && isSameFile(options->spectrogramPath, script.identity())) ||
+                                              std::filesystem::weakly_canonical(options->spectrogramPath) ==
+                                                  std::filesystem::weakly_canonical(options->outputPath))) {
+        std::cerr << "tovinator: Das Bild \"" << options->spectrogramPath
+                  << "\" würde das Skript oder die WAV-Datei ersetzen; es wurde nichts geschrieben\n";
+        return 2;
+    }
     // Past a file-size limit a write fails with EFBIG and is reported like any other write error,
     // instead of the signal ending the process without a word.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -261,6 +295,12 @@ int runRenderCommand(int argc, char** argv) {
     endOnSignalsRemovingTemporaryFiles();
 
     std::unique_ptr<QCoreApplication> ownApp;
+    if (!QCoreApplication::instance() && !options->spectrogramPath.empty()) {
+        // The picture's labels need fonts, and so an application of the graphical kind: on the
+        // offscreen platform it needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        ownApp = std::make_unique<QGuiApplication>(argc, argv);
+    }
     if (!QCoreApplication::instance())
         ownApp = std::make_unique<QCoreApplication>(argc, argv);
     return ScriptRender(*options, script).run();

@@ -94,6 +94,9 @@ constexpr FlagValue WriteFlags[] = {
     {"PositiveOffset", &StoredSettings::PositiveOffset},
 };
 
+// The tenth value, written only while it is set.
+constexpr const char* kSignalView = "SignalView";
+
 // Every stored index must name an item of its list: a list left without a selection would leave
 // the later start-up steps (the sample rate from the bandwidth text) nothing to read.
 bool indexesFit(const StoredSettings& settings, const SettingsView& view) {
@@ -145,6 +148,7 @@ std::optional<StoredSettings> SettingsStore::read() const {
             return std::nullopt;
         settings.*v.field = *number != 0;
     }
+    settings.SignalView1 = wholeNumber(file.value(QLatin1String(kSignalView))).value_or(0) != 0;
     return settings;
 }
 
@@ -156,6 +160,9 @@ bool SettingsStore::write(const StoredSettings& settings) const {
         text += std::string(v.name) + "=" + std::to_string(settings.*v.field) + "\n";
     for (const FlagValue& v : WriteFlags)
         text += std::string(v.name) + "=" + (settings.*v.field ? "1" : "0") + "\n";
+    // The view's mark only while it is set: a file of a user who never showed it keeps the nine.
+    if (settings.SignalView1)
+        text += std::string(kSignalView) + "=1\n";
     const std::string path = QFile::encodeName(filePath()).toStdString();
     // On a thread of its own: a file system that stops answering must not keep the window from
     // closing. The work owns what it uses, since it may outlive this call.
@@ -180,6 +187,7 @@ void ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFiel
     view.setItemChecked(SettingItem::Flashscreenwhenfinished1, settings.Flashscreenwhenfinished);
     view.setItemChecked(SettingItem::DisableScreensaver, settings.DisableScreensaver);
     view.setItemChecked(SettingItem::FreqSlider1, settings.FreqSlider1);
+    view.setItemChecked(SettingItem::SignalView1, settings.SignalView1);
     fields.setChecked(ToneCheck::chkPositiveOffset, settings.PositiveOffset);
 }
 
@@ -190,6 +198,7 @@ StoredSettings CurrentSettings(const SettingsView& view, const ToneFields& field
     settings.Flashscreenwhenfinished = view.isItemChecked(SettingItem::Flashscreenwhenfinished1);
     settings.DisableScreensaver = view.isItemChecked(SettingItem::DisableScreensaver);
     settings.FreqSlider1 = view.isItemChecked(SettingItem::FreqSlider1);
+    settings.SignalView1 = view.isItemChecked(SettingItem::SignalView1);
     settings.PositiveOffset = fields.isChecked(ToneCheck::chkPositiveOffset);
     return settings;
 }

@@ -22,6 +22,9 @@ struct StoredSettings {
     bool DisableScreensaver = false;
     bool FreqSlider1 = false;
     bool PositiveOffset = false;
+    // Beside the nine: the signal view's check mark, stored as "SignalView" only while it is set,
+    // so with the view never shown the file holds exactly the nine. Missing or unreadable: false.
+    bool SignalView1 = false;
 
     bool operator==(const StoredSettings&) const = default;
 };

@@ -10,6 +10,7 @@
 #include "PresetBank.h"
 #include "TAboutBox.h"
 #include "TfrmScript.h"
+#include "TfrmSignalView.h"
 #include "UpDown.h"
 #include "WaveFormList.h"
 #include "WindowSettingsView.h"

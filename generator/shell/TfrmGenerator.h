@@ -29,6 +29,7 @@ class PresetBank;
 class ScreenSaverBus;
 class TAboutBox;
 class TfrmScript;
+class SignalViewControl;
 class WindowSettingsView;
 
 // What the main window is created with: the sound backend, the playback devices listed at start-up
@@ -176,6 +177,8 @@ private:
     TfrmScript* m_scriptDialog = nullptr;
     QPointer<TfrmFlash> m_flash;
     QPointer<TfrmFrequencySlider> m_slider;
+    // The signal view and its menu item; goes before the core whose output it listens to.
+    std::unique_ptr<SignalViewControl> m_signalView;
 };
 
 } // namespace tovin

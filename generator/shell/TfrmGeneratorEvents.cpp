@@ -3,6 +3,7 @@
 #include "GeneratorCore.h"
 #include "HelpSystem.h"
 #include "TfrmGenerator.h"
+#include "TfrmSignalView.h"
 #include "WaveFormList.h"
 
 #include <QAction>
@@ -86,6 +87,7 @@ void TfrmGenerator::bindEvents() {
     connect(m_ui.RunScript1, &QAction::triggered, this, [this] { RunScript1Click(); });
     connect(m_ui.OpenPandrel1, &QAction::triggered, this, [this] { OpenPandrel1Click(); });
     connect(m_ui.FreqSlider1, &QAction::triggered, this, [this] { FreqSlider1Click(); });
+    m_signalView = std::make_unique<SignalViewControl>(m_ui.SignalView1, this, m_core->audioOut);
     // Flashscreenwhenfinished1 only carries its check mark, read at each stop. The screen-saver
     // option is followed at once, also when code sets it: the inhibition may have to go.
     connect(m_ui.DisableScreensaver, &QAction::toggled, this,

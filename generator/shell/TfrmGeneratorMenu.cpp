@@ -60,6 +60,8 @@ void TfrmGeneratorUi::setupMenu(QMainWindow* window) {
     Recall1->setObjectName(QStringLiteral("Recall1"));
     FreqSlider1 = checkItem(Recall1, "FreqSlider1", QStringLiteral("Show &Frequency Slider"), false,
                             QKeySequence(Qt::CTRL | Qt::Key_F));
+    SignalView1 = checkItem(Recall1, "SignalView1", QStringLiteral("Show &Signal View"), false,
+                            QKeySequence(Qt::CTRL | Qt::Key_G));
     DisableScreensaver =
         checkItem(Recall1, "DisableScreensaver", QStringLiteral("Disable Screensaver when active"), true);
     Flashscreenwhenfinished1 =

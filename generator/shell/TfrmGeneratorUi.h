@@ -109,6 +109,7 @@ struct TfrmGeneratorUi {
     QAction* Exit1 = nullptr;
     QMenu* Recall1 = nullptr;
     QAction* FreqSlider1 = nullptr;
+    QAction* SignalView1 = nullptr; // shows the signal view
     QAction* DisableScreensaver = nullptr;
     QAction* Flashscreenwhenfinished1 = nullptr;
     QAction* OnOff1 = nullptr;

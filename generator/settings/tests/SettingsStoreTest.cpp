@@ -153,6 +153,38 @@ TEST_F(SettingsStoreTest, ValuesSurviveAWriteAndANewStart) {
                                              "FreqSlider1 Fs PositiveOffset SoundQ WaveForm");
 }
 
+// The signal view's check mark lives beside the nine: written only while set, read as false when
+// missing or unreadable, and never a reason to drop the nine.
+TEST_F(SettingsStoreTest, TheSignalViewMarkLivesBesideTheNine) {
+    const struct {
+        const char* line; // added to the nine; none: nothing added
+        bool checked;
+    } cases[] = {{nullptr, false},        {"SignalView=1", true}, {"SignalView=ja", false},
+                 {"SignalView=0", false}, {"SignalView=", false}, {"SignalView=5", true}};
+    // (Each file differs in length from the one before: the settings reader of the toolkit keeps a
+    // file it has read while its size and time stay the same.)
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = ChangedLines;
+        if (c.line)
+            lines.push_back(c.line);
+        writeFile(lines);
+        ReadStoredSettings(store, lists, fields);
+        StoredSettings expected = Changed;
+        expected.SignalView1 = c.checked;
+        EXPECT_EQ(applied(), expected) << (c.line ? c.line : "none");
+    }
+
+    StoredSettings shown = Changed;
+    shown.SignalView1 = true;
+    ASSERT_TRUE(store.write(shown));
+    EXPECT_EQ(QSettings(store.filePath(), QSettings::IniFormat).value("SignalView").toString(), QStringLiteral("1"));
+    EXPECT_EQ(store.read(), shown);
+    // Unchecked again: the file goes back to exactly the nine.
+    ASSERT_TRUE(store.write(Changed));
+    EXPECT_EQ(QSettings(store.filePath(), QSettings::IniFormat).allKeys().size(), 9);
+    EXPECT_EQ(store.read(), Changed);
+}
+
 TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndLeavesNoHalfFile) {
     // A plain file where the maker's folder belongs: nothing can be created below it.
     folder.write(folder.path("Vestrel"), "in the way");
