@@ -2,6 +2,7 @@
 #include "SettingsFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -177,7 +178,10 @@ TEST_F(SettingsStoreTest, TheSignalViewMarkLivesBesideTheNine) {
     StoredSettings shown = Changed;
     shown.SignalView1 = true;
     ASSERT_TRUE(store.write(shown));
-    EXPECT_EQ(QSettings(store.filePath(), QSettings::IniFormat).value("SignalView").toString(), QStringLiteral("1"));
+    // Read as text: the toolkit's reader may still hold the last case's file of the same size.
+    QFile written(store.filePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().split('\n').contains("SignalView=1"));
     EXPECT_EQ(store.read(), shown);
     // Unchecked again: the file goes back to exactly the nine.
     ASSERT_TRUE(store.write(Changed));
