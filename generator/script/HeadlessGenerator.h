@@ -21,6 +21,7 @@ struct HeadlessSettings {
     int soundQualityIndex = 1;        // cboSoundQuality: 0 = 8 bit, 1 = 16 bit
     int waveForm = 0;                 // WaveForm: sine, square, triangular
     bool positiveOffset = false;      // chkPositiveOffset
+    SignalOptions signal;             // the clean-signal options (all off)
 };
 
 // Who watches a headless generator: what it shows and where it waits, so the renderer and the tests

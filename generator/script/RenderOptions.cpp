@@ -30,7 +30,12 @@ std::string renderUsage() {
            "  --buffer-size 4096|8192|16384|32768|64536   bytes per buffer (16384)\n"
            "  --wave sine|square|triangle                 wave form (sine)\n"
            "  --positive-offset                           raise the signal by half of full scale\n"
-           "  --passes N                                  passes played when the script repeats (1)\n";
+           "  --passes N                                  passes played when the script repeats (1)\n"
+           "  --ramp MS                                   click-free edges: raised-cosine ramps of 1 to 50 "
+           "ms\n"
+           "  --exact-length                              a tone of N s lasts exactly N x sample rate "
+           "samples\n"
+           "  --band-limited                              square and triangle without aliasing\n";
 }
 
 std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args, std::string& error) {
@@ -49,6 +54,11 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
         }
         if (arg == "--positive-offset") {
             options.settings.positiveOffset = true;
+            continue;
+        }
+        if (arg == "--exact-length" || arg == "--band-limited") {
+            (arg == "--exact-length" ? options.settings.signal.exactLength
+                                     : options.settings.signal.bandLimited) = true;
             continue;
         }
         // "--name value" or "--name=value".
@@ -99,6 +109,20 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
             }
             if (options.passes < 1)
                 return bad();
+        } else if (arg == "--ramp") {
+            int ms = 0;
+            try {
+                ms = value.empty() || value.front() < '0' || value.front() > '9' ? 0 : StrToIntStrict(value);
+            } catch (const ConversionError&) {
+                ms = 0;
+            }
+            if (ms < SignalOptions::kMinRampMs || ms > SignalOptions::kMaxRampMs) {
+                error = "Invalid value '" + value + "' for --ramp: allowed are whole milliseconds from " +
+                        std::to_string(SignalOptions::kMinRampMs) + " to " +
+                        std::to_string(SignalOptions::kMaxRampMs);
+                return std::nullopt;
+            }
+            options.settings.signal.rampMs = ms;
         } else {
             error = "Unknown option " + arg;
             return std::nullopt;
