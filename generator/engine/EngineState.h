@@ -24,7 +24,7 @@ struct EngineState {
     bool PositiveOffsetOn = false;
     std::int32_t CurrentSample = 0;
     // Only the clean-signal fill reads and writes this.
-    SignalShaping shaping;
+    SignalShaping shaping = {};
 };
 
 } // namespace tovin
