@@ -1,9 +1,11 @@
 #include "CleanFill.h"
 
+#include "FastWave.h"
 #include "SampleSteps.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tovin {
 
@@ -70,14 +72,21 @@ inline double harmonicWeight(double x) {
 // Triangle: the plain triangle's series (8 / pi^2) (sin x - sin 3x / 9 + ...), peak at most 1.
 void bandLimitedBlock(Block& b, int n, bool square) {
     double top = 0.0;
+    double first = -1.0;
+    bool steady = true; // one frequency over the whole block (no sweep): one weight per harmonic
     for (int i = 0; i < n; ++i) {
         b.shape[i] = 0.0;
-        if (b.kind[i] != Shaped)
+        if (b.kind[i] != Shaped) {
             b.ratio[i] = 0.0, b.phase[i] = 0.0;
+        } else {
+            first = first < 0.0 ? b.ratio[i] : first;
+            steady &= b.ratio[i] == first;
+        }
         top = std::max(top, b.ratio[i]);
-        b.sine[i] = std::sin(b.phase[i]);
-        b.cos2[i] = 2.0 * std::cos(2.0 * b.phase[i]);
-        b.prev[i] = -b.sine[i]; // sin(-x)
+        const double s = fastwave::sin(b.phase[i]);
+        b.sine[i] = s;
+        b.cos2[i] = 2.0 - 4.0 * s * s; // 2 cos(2x)
+        b.prev[i] = -s;                // sin(-x)
     }
     if (!(top > 0.0))
         return;
@@ -86,11 +95,21 @@ void bandLimitedBlock(Block& b, int n, bool square) {
     for (std::int64_t k = 1; k <= last; k += 2) {
         const double kd = static_cast<double>(k);
         const double coef = scale * (square ? 1.0 / kd : (((k >> 1) & 1) ? -1.0 : 1.0) / (kd * kd));
-        for (int i = 0; i < n; ++i) {
-            b.shape[i] += coef * harmonicWeight(kd * b.ratio[i]) * b.sine[i];
-            const double next = b.cos2[i] * b.sine[i] - b.prev[i];
-            b.prev[i] = b.sine[i];
-            b.sine[i] = next;
+        if (steady) {
+            const double c = coef * harmonicWeight(kd * top);
+            for (int i = 0; i < n; ++i) {
+                b.shape[i] += c * b.sine[i];
+                const double next = b.cos2[i] * b.sine[i] - b.prev[i];
+                b.prev[i] = b.sine[i];
+                b.sine[i] = next;
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                b.shape[i] += coef * harmonicWeight(kd * b.ratio[i]) * b.sine[i];
+                const double next = b.cos2[i] * b.sine[i] - b.prev[i];
+                b.prev[i] = b.sine[i];
+                b.sine[i] = next;
+            }
         }
     }
 }
@@ -125,14 +144,45 @@ bool fillBufferClean(EngineState& state, const LiveInputs& live, std::uint8_t* b
     }
     const bool pulses = ramp > 0 && s.PulsesPerSec != 0;
     const int wave = live.waveFormIndex;
-    const long double full = 32767.0L;
+    const double full = 32767.0;
 
     Block b;
     int written = 0;
     bool cut = false;
     for (int first = 0; first < slots && !cut; first += kBlockSlots) {
         int n = std::min(kBlockSlots, slots - first);
-        for (int i = 0; i < n; ++i) {
+        // Most blocks of a steady tone compute every slot with no edge, glide, pulse, period restart
+        // or end in them: the phase runs on in double precision, which is all a clean signal needs.
+        const std::int64_t countAfter = static_cast<std::int64_t>(s.SampleCount) + n;
+        const bool plain =
+            s.PulsesPerSec == 0 && sh.glidePos >= ramp && sh.glideTo == target && sh.sinceStart >= ramp &&
+            countAfter <= std::numeric_limits<std::int32_t>::max() &&
+            (live.loop ? s.ToneSamples <= 0 || countAfter < s.ToneSamples
+                       : countAfter <= s.ToneSamples && (lastHeard < 0 || countAfter + ramp <= lastHeard));
+        if (plain) {
+            double phase = s.Phase;
+            double inc = s.PhaseInc;
+            const double factor = s.SweepFactor;
+            const double addend = s.SweepAddend;
+            const double twoPi = static_cast<double>(kTwoPi);
+            for (int i = 0; i < n; ++i) {
+                phase += inc;
+                if (live.sweepPage)
+                    inc = inc * factor + addend;
+                if (phase > twoPi)
+                    phase -= twoPi;
+                b.kind[i] = Shaped;
+                b.phase[i] = phase;
+                b.ratio[i] = inc * (1.0 / twoPi);
+                b.gain[i] = target;
+            }
+            s.Phase = phase;
+            s.PhaseInc = inc;
+            s.SampleCount = static_cast<std::int32_t>(countAfter);
+            sh.sinceStart += n;
+            sh.level = target;
+        }
+        for (int i = 0; i < n && !plain; ++i) {
             if (exactEnd && s.SampleCount >= s.ToneSamples) {
                 n = i;
                 cut = true;
@@ -195,9 +245,8 @@ bool fillBufferClean(EngineState& state, const LiveInputs& live, std::uint8_t* b
             if (b.kind[i] != Hold) {
                 std::int32_t value = 0;
                 if (b.kind[i] == Shaped) {
-                    const long double v =
-                        std::clamp(static_cast<long double>(b.shape[i] * b.gain[i]) * full, -full, full);
-                    value = static_cast<std::int32_t>(std::lrint(static_cast<double>(v)));
+                    const double v = std::clamp(b.shape[i] * b.gain[i] * full, -full, full);
+                    value = static_cast<std::int32_t>(std::lrint(v));
                 }
                 s.CurrentSample = withOffset(s.PositiveOffsetOn, value);
             }
