@@ -27,6 +27,8 @@ struct Block {
     double cos2[kBlockSlots];
     double prev[kBlockSlots];
     std::uint8_t kind[kBlockSlots];
+    bool steadyRun = false; // every slot sounds, each phase one fixed step after the one before
+    double step = 0.0;
 };
 
 // Raised-cosine rise: the gain of the p-th sample of a ramp of m samples (p >= 1); beyond it, 1.
@@ -70,7 +72,9 @@ inline double harmonicWeight(double x) {
 // Square: (sin x + sin 3x / 3 + ...), scaled so the fundamental equals the set level; its peak is at
 // most that level (a partial sum of the square's series never peaks above its fundamental's 4 / pi).
 // Triangle: the plain triangle's series (8 / pi^2) (sin x - sin 3x / 9 + ...), peak at most 1.
-void bandLimitedBlock(Block& b, int n, bool square) {
+// Built twice, for any x86-64 and for 256-bit vectors with fused multiply-add; the loader picks one.
+__attribute__((target_clones("default", "arch=x86-64-v3"))) void bandLimitedBlock(Block& b, int n,
+                                                                                  bool square) {
     double top = 0.0;
     double first = -1.0;
     bool steady = true; // one frequency over the whole block (no sweep): one weight per harmonic
@@ -83,8 +87,22 @@ void bandLimitedBlock(Block& b, int n, bool square) {
             steady &= b.ratio[i] == first;
         }
         top = std::max(top, b.ratio[i]);
-        const double s = fastwave::sin(b.phase[i]);
-        b.sine[i] = s;
+        b.sine[i] = b.steadyRun ? 0.0 : fastwave::sin(b.phase[i]);
+    }
+    if (b.steadyRun && n > 0) {
+        // A steady run: one sine and cosine, then the phasor turns by the step (its rounding grows
+        // by about one part in 10^16 per slot, far below the 16 bits written).
+        double sn = fastwave::sin(b.phase[0]), cs = std::cos(b.phase[0]);
+        const double ss = std::sin(b.step), cc = std::cos(b.step);
+        for (int i = 0; i < n; ++i) {
+            b.sine[i] = sn;
+            const double next = sn * cc + cs * ss;
+            cs = cs * cc - sn * ss;
+            sn = next;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const double s = b.sine[i];
         b.cos2[i] = 2.0 - 4.0 * s * s; // 2 cos(2x)
         b.prev[i] = -s;                // sin(-x)
     }
@@ -176,12 +194,16 @@ bool fillBufferClean(EngineState& state, const LiveInputs& live, std::uint8_t* b
                 b.ratio[i] = inc * (1.0 / twoPi);
                 b.gain[i] = target;
             }
+            b.steadyRun = !live.sweepPage;
+            b.step = inc;
             s.Phase = phase;
             s.PhaseInc = inc;
             s.SampleCount = static_cast<std::int32_t>(countAfter);
             sh.sinceStart += n;
             sh.level = target;
         }
+        if (!plain)
+            b.steadyRun = false;
         for (int i = 0; i < n && !plain; ++i) {
             if (exactEnd && s.SampleCount >= s.ToneSamples) {
                 n = i;
