@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace tovin {
@@ -87,6 +89,39 @@ TEST(CleanRender, ExactLengthsOfTonesSweepsAndDelays) {
         const WavFile wav = readWav(folder.file("out.wav"));
         ASSERT_TRUE(wav.valid);
         EXPECT_EQ(wav.samples(), c.samples);
+    }
+}
+
+TEST(CleanRender, TheEndRampEndsOnTheLastHeardSampleOfEitherLengthRule) {
+    // Fs 22050, 4 buffers of 8192 samples, ramps of 5 ms (110 samples). Without exact lengths a 1 s
+    // tone ends in the first round and plays to its period's end (22050), then holds its last value;
+    // a 3 s tone is heard for 8 whole buffers. With exact lengths the file ends with the period.
+    const struct {
+        std::string seconds;
+        bool exact;
+        std::size_t samples;
+        std::size_t lastHeard;
+    } cases[] = {{"1", false, 32768, 22049}, {"3", false, 65536, 65535}, {"2", true, 44100, 44099}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds + (c.exact ? " s, exact" : " s"));
+        TempFolder folder;
+        std::vector<std::string> options{"--ramp", "5"};
+        if (c.exact)
+            options.push_back("--exact-length");
+        const RenderResult r = render(folder, options, {"tone 1000 " + c.seconds + " 0 0 100", "end"});
+        ASSERT_EQ(r.status, 0) << r.errors;
+        const WavFile wav = readWav(folder.file("out.wav"));
+        ASSERT_EQ(wav.samples(), c.samples);
+        // The envelope falls to nothing at the last heard sample and is whole 110 samples before.
+        EXPECT_LE(std::abs(wav.sample(c.lastHeard)), 8);
+        int before = 0;
+        for (std::size_t i = c.lastHeard - 140; i < c.lastHeard - 110; ++i)
+            before = std::max(before, std::abs(wav.sample(i)));
+        EXPECT_GT(before, 32000);
+        for (std::size_t i = c.lastHeard; i < c.samples; ++i)
+            ASSERT_EQ(wav.sample(i), wav.sample(c.lastHeard)) << "sample " << i;
+        // The start rises from nothing too.
+        EXPECT_LE(std::abs(wav.sample(0)), 8);
     }
 }
 
