@@ -85,12 +85,15 @@ void TMainForm::FormCreate() {
     Paste1->setText(QStringLiteral("&Einfügen"));
     AddLine1->setText(QStringLiteral("&Zeile hinzufügen"));
     DeleteLine1->setTitle(QStringLiteral("&Lösche..."));
+    HelpMenu->setTitle(QStringLiteral("&Hilfe"));
+    Help1->setText(QStringLiteral("&Hilfe"));
+    nameControls();
     syncLines(); // the first tab, "Zeile  1"
     // 2. The file dialogs get their filter and file name when first made (fileDialog()).
     // 3. Caption and level.
     setWindowTitle(QStringLiteral("Tovin Generator Skripteditor"));
     Amplitude->setText(QStringLiteral("100"));
-    // 4. The help file beside the program; the window has no help command of its own.
+    // 4. The help file beside the program, shown by the help menu in the program's help window.
     setProperty("helpFile", QCoreApplication::applicationDirPath() +
                                 QStringLiteral("/../share/pandrel/help/tovinator_de.html"));
     // 5. Every element from the controls, the clipboard empty.
@@ -134,6 +137,9 @@ void TMainForm::connectEvents() {
     connect(Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
     connect(Paste1, &QAction::triggered, this, [this] { Paste1Click(); });
     connect(AddLine1, &QAction::triggered, this, [this] { AddLine1Click(); });
+    connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
+    connect(fInit, &QLineEdit::textChanged, this, [this] { frequencyTyped(fInit); });
+    connect(fFinal, &QLineEdit::textChanged, this, [this] { frequencyTyped(fFinal); });
     connect(DeleteLine1, &QMenu::triggered, this, [this](QAction* entry) { DummyClick(entry); });
 }
 
@@ -173,6 +179,7 @@ void TMainForm::ShowLine(int i) {
     Pulses->setText(text(r.Pulses));
     DutyCycle->setText(text(r.DutyCycle));
     m_showing = false;
+    markFrequencies();
 }
 
 void TMainForm::CommandChange() {
@@ -191,6 +198,8 @@ void TMainForm::CommandChange() {
     PeriodBox->setVisible(command >= 0 && command <= 2);
     AmplitudeBox->setVisible(command == 0 || command == 1);
     PulseBox->setVisible(command == 0 || command == 1);
+    if (command == 0 || command == 1)
+        fInit->setAccessibleName(lblInitial->text());
 }
 
 void TMainForm::fInitExit() {
@@ -233,6 +242,7 @@ void TMainForm::syncLines() {
     bar->setCurrentIndex(m_doc.selectedIndex());
     m_syncingTabs = false;
     TabControl1->updateBar();
+    markFrequencies();
 
     QStringList entries;
     for (const std::string& e : m_doc.deleteEntries())
@@ -312,8 +322,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusOut:
         // Only focus going to another control of this window counts as leaving the field.
         if (const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            watched != Amplitude && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            watched != Amplitude && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             fInitExit();
+            markFrequencies();
+        }
         break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {

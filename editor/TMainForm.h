@@ -57,6 +57,7 @@ public:
     void Paste1Click();
     void Edit1Click();
     void Exit1Click();
+    void Help1Click();
 
     // Controls, by their design names.
     QMenuBar* MainMenu1 = nullptr;
@@ -71,6 +72,8 @@ public:
     QAction* Paste1 = nullptr;
     QAction* AddLine1 = nullptr;
     QMenu* DeleteLine1 = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QAction* Help1 = nullptr;
 
     TabControl* TabControl1 = nullptr;
     QGroupBox* grpCommand = nullptr;
@@ -119,6 +122,11 @@ private:
     void loadBytes(const std::string& content);
     // Tabs and Delete entries follow the document.
     void syncLines();
+    // TMainFormMarks.cpp: screen-reader names, and the frequency fields no bandwidth can play
+    // marked on leaving or showing a line, their tabs with them.
+    void nameControls();
+    void markFrequencies();
+    void frequencyTyped(QLineEdit* field);
     void showError(const QString& text);
     void showMessage(const QString& text);
 

@@ -145,6 +145,8 @@ void TMainForm::createMenus() {
     SaveScript1 = item(File1, "SaveScript1", QKeySequence(Qt::CTRL | Qt::Key_S));
     File1->addSeparator();
     Exit1 = item(File1, "Exit1", QKeySequence(Qt::CTRL | Qt::Key_X));
+    // Ctrl+Q as well, as on the desktop; the menu keeps showing Ctrl+X.
+    Exit1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
     Edit1 = named(new QMenu(MainMenu1), "Edit1");
     MainMenu1->addMenu(Edit1);
@@ -154,6 +156,10 @@ void TMainForm::createMenus() {
     AddLine1 = item(Edit1, "AddLine1", QKeySequence(Qt::Key_F3));
     DeleteLine1 = named(new QMenu(Edit1), "DeleteLine1");
     Edit1->addMenu(DeleteLine1);
+
+    HelpMenu = named(new QMenu(MainMenu1), "HelpMenu");
+    MainMenu1->addMenu(HelpMenu);
+    Help1 = item(HelpMenu, "Help1", QKeySequence(Qt::Key_F1));
 }
 
 } // namespace tovin::editor

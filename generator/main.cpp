@@ -1,4 +1,6 @@
-// Tovin Generator: the start-up lives in the shell; --render runs the offline renderer instead.
+// Tovin Generator: the start-up lives in the shell; --render runs the offline renderer and --play
+// the script player without a window instead.
+#include "PlayCommand.h"
 #include "ProgramInfo.h"
 #include "Renderer.h"
 #include "Startup.h"
@@ -15,6 +17,8 @@ int runGenerator(int argc, char* argv[]) {
     // Before any application object: rendering needs no display.
     if (argc > 1 && std::string_view(argv[1]) == "--render")
         return tovin::runRenderCommand(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == "--play")
+        return tovin::runPlayCommand(argc, argv);
     // So do --help and --version; and without a display the toolkit would abort.
     if (const auto status =
             tovin::answerWithoutWindow(std::vector<std::string>(argv + 1, argv + argc),
@@ -24,6 +28,9 @@ int runGenerator(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+    // "--" ends the options: the file follows it.
+    if (!arguments.isEmpty() && arguments.first() == QLatin1String("--"))
+        arguments.removeFirst();
     tovin::GeneratorStartup startup(arguments, {});
     return startup.run();
 }
@@ -35,9 +42,9 @@ int main(int argc, char* argv[]) {
     try {
         return runGenerator(argc, argv);
     } catch (const std::exception& e) {
-        std::cerr << "tovinator: unexpected error: " << e.what() << '\n';
+        std::cerr << "tovinator: Unerwarteter Fehler: " << e.what() << '\n';
     } catch (...) {
-        std::cerr << "tovinator: unexpected error\n";
+        std::cerr << "tovinator: Unerwarteter Fehler\n";
     }
     return 70;
 }

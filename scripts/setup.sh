@@ -11,10 +11,13 @@ PACKAGES=(
     libasound2-dev libasound2-plugins alsa-utils
     pulseaudio pulseaudio-utils
     xvfb xauth dbus
+    at-spi2-core python3-pyatspi
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-dejavu-core
-    shared-mime-info desktop-file-utils
+    shared-mime-info desktop-file-utils appstream librsvg2-bin dpkg-dev
     libxcb1-dev
+    python3 man-db groff-base
+    libfftw3-dev
 )
 if [ "${1:-}" = "--sanitizers" ]; then
     PACKAGES+=(clang libclang-rt-dev llvm)

@@ -1,5 +1,6 @@
 // The editor's files through its dialogs and command line, its messages, and ending with changes.
 #include "EditorTestSupport.h"
+#include "SessionEnd.h"
 #include "TabControl.h"
 
 #include <QAction>
@@ -13,6 +14,12 @@
 #include <QTest>
 
 #include <optional>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tovin::editor::testing {
 namespace {
@@ -281,6 +288,96 @@ TEST_F(EditorFiles, EndingWithChangesAsksFirst) {
         }
         EXPECT_EQ(QFile::exists(path(QStringLiteral("ended.tns"))), c.saved);
         EXPECT_EQ(window->fInit->text(), c.change ? QStringLiteral("123") : QStringLiteral("100"));
+    }
+}
+
+// What a user may pick in the open dialog that is no script: refused before a byte is read, the
+// script kept, the memory as it was.
+TEST_F(EditorFiles, OpeningADeviceOrAFifoKeepsTheScript) {
+    window->Command->setCurrentIndex(1);
+    window->AddLine1->trigger();
+    const std::string before = window->document().saveBytes();
+    ASSERT_EQ(::mkfifo(path(QStringLiteral("pipe.tns")).toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.tns"))));
+    answerMessageBoxes(QMessageBox::Ok);
+    const struct {
+        QString file;
+        const char* message;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), "Cannot read file \"/dev/zero\". It is not a regular file"},
+        {path(QStringLiteral("zero.tns")), "It is not a regular file"},
+        {path(QStringLiteral("pipe.tns")), "It is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        boxes.clear();
+        answerFileDialogs(c.file);
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const long peakBefore = usage.ru_maxrss;
+        window->OpenScript1->trigger();
+        ::getrusage(RUSAGE_SELF, &usage);
+        EXPECT_LT(usage.ru_maxrss - peakBefore, 50 * 1024) << "KiB more at the peak";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(c.message), std::string::npos) << boxes[0];
+        EXPECT_EQ(window->document().saveBytes(), before);
+        EXPECT_EQ(tabTexts().size(), 2);
+    }
+}
+
+TEST_F(EditorFiles, SavingOverAReadOnlyScriptIsRefused) {
+    const std::string file = writeFile(QStringLiteral("kept.tns"), TwoTones);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    window->fInit->setText(QStringLiteral("777"));
+    answerMessageBoxes(QMessageBox::Ok);
+    answerFileDialogs({}, QString::fromStdString(file));
+    EXPECT_FALSE(window->SaveScript1Click());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Die Datei \"" + file + "\" ist schreibgeschützt und wurde nicht ersetzt.");
+    EXPECT_EQ(readFile(QStringLiteral("kept.tns")), TwoTones);
+    EXPECT_TRUE(window->document().modified());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file";
+}
+
+// SIGTERM and SIGHUP (a logout, a kill) close the editor as Ctrl+X does: a changed script is not
+// lost without the question.
+TEST_F(EditorFiles, ASignalClosesAsExitDoesAndAsksAboutChanges) {
+    struct Case {
+        int signal;
+        bool change;
+        QMessageBox::StandardButton answer;
+        bool closed;
+    };
+    const Case cases[] = {
+        {SIGTERM, false, QMessageBox::Cancel, true}, {SIGTERM, true, QMessageBox::Cancel, false},
+        {SIGTERM, true, QMessageBox::Discard, true}, {SIGHUP, true, QMessageBox::Cancel, false},
+        {SIGHUP, true, QMessageBox::Discard, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.signal) + (c.change ? " changed " : " unchanged ") +
+                     std::to_string(c.answer));
+        window = std::make_unique<TMainForm>();
+        showAndActivate();
+        closeAtSessionEnd(*window);
+        if (c.change)
+            window->fInit->setText(QStringLiteral("123"));
+        boxes.clear();
+        answerMessageBoxes(c.answer);
+        ASSERT_EQ(::raise(c.signal), 0);
+        waitFor([this] { return !window->isVisible() || !boxes.empty(); }, 2000);
+        waitFor([this] { return !window->isVisible(); }, 200);
+        EXPECT_EQ(!window->isVisible(), c.closed);
+        EXPECT_EQ(boxes.size(), c.change ? 1u : 0u);
+        struct sigaction now {};
+        sigaction(c.signal, nullptr, &now);
+        if (c.closed) {
+            EXPECT_EQ(now.sa_handler, SIG_DFL) << "a second signal ends the program the usual way";
+        } else {
+            EXPECT_NE(now.sa_handler, SIG_DFL) << "the next signal asks again";
+            EXPECT_EQ(window->fInit->text(), QStringLiteral("123"));
+        }
+        window.reset();
+        ::signal(c.signal, SIG_DFL);
     }
 }
 

@@ -52,4 +52,8 @@ void GeneratorCore::showError(const std::string& message) {
     m_view.showError(message);
 }
 
+void GeneratorCore::frequenciesChecked(std::int32_t fs) {
+    m_view.frequenciesChecked(fs);
+}
+
 } // namespace tovin

@@ -41,6 +41,7 @@ private:
     bool freqSliderChecked() const override;
     void setSliderPosition(int position) override;
     void showError(const std::string& message) override;
+    void frequenciesChecked(std::int32_t fs) override;
 
     GeneratorView& m_view;
 };

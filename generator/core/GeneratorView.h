@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tovin {
@@ -34,6 +35,10 @@ public:
     virtual void setSliderPosition(int position) = 0;
     virtual void setSliderMaximum(int position) = 0;
     virtual void setMaxFreqText(const std::string& text) = 0;
+
+    // Every recompute, before it tests the frequency fields at the sample rate `fs` (see
+    // FrequencyLimits.h): a window marks the fields it will reject, a headless run notes them.
+    virtual void frequenciesChecked(std::int32_t fs) { (void)fs; }
 };
 
 } // namespace tovin

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tovin {
 
@@ -11,6 +13,24 @@ public:
     virtual ~ScreenSaverBus() = default;
     virtual void inhibit(const std::string& application, const std::string& reason) = 0;
     virtual void uninhibit() = 0;
+};
+
+// Several of those held and released together: the screen saver's service and the session's
+// sleep inhibition.
+class ScreenSaverBusGroup : public ScreenSaverBus {
+public:
+    void add(std::unique_ptr<ScreenSaverBus> bus) { m_buses.push_back(std::move(bus)); }
+    void inhibit(const std::string& application, const std::string& reason) override {
+        for (auto& bus : m_buses)
+            bus->inhibit(application, reason);
+    }
+    void uninhibit() override {
+        for (auto& bus : m_buses)
+            bus->uninhibit();
+    }
+
+private:
+    std::vector<std::unique_ptr<ScreenSaverBus>> m_buses;
 };
 
 // Decides when the screen saver is kept off: while the output is active and the option

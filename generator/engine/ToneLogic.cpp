@@ -1,6 +1,7 @@
 #include "ToneLogic.h"
 
 #include "EngineMath.h"
+#include "FrequencyLimits.h"
 #include "NumberReaders.h"
 
 #include <cmath>
@@ -60,12 +61,12 @@ void ToneLogic::fEditExit() {
 
     // All three frequencies must be playable whichever page is shown; otherwise the period, ratios
     // and sweep constants of the last good recompute stay in force.
-    const long double nyquist = static_cast<long double>(s.Fs) / 2.0L;
-    const ToneText freqFields[] = {ToneText::fEdit, ToneText::fInit, ToneText::fFinal};
+    // Told first, so that a window can show which field holds the tone back.
+    m_context.frequenciesChecked(s.Fs);
     long double freq[3] = {};
     for (int i = 0; i < 3; ++i) {
-        freq[i] = IntlStrToFloat(m_fields.text(freqFields[i]));
-        if (!(freq[i] > 0.0L && freq[i] < nyquist)) {
+        freq[i] = IntlStrToFloat(m_fields.text(kFrequencyFields[i]));
+        if (!frequencyAllowed(freq[i], s.Fs)) {
             if (m_context.outputActive())
                 m_context.stopsignal();
             return;

@@ -24,6 +24,8 @@ public:
     virtual bool freqSliderChecked() const = 0; // menu item FreqSlider1
     virtual void setSliderPosition(int position) = 0;
     virtual void showError(const std::string& message) = 0; // modal platform error box
+    // The recompute is about to test the three frequency fields at this sample rate.
+    virtual void frequenciesChecked(std::int32_t fs) { (void)fs; }
 };
 
 // The tone-field handlers of the main window: the recompute fEditExit and the small guards

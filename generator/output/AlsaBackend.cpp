@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace tovin {
@@ -25,7 +26,7 @@ constexpr qint64 kDrainMarginMs = 3000;
 
 class AlsaBackend : public QObject, public AudioBackend {
 public:
-    AlsaBackend() {
+    explicit AlsaBackend(StreamIdentity identity) : m_identity(std::move(identity)) {
         connect(&m_timer, &QTimer::timeout, this, [this] { service(); });
     }
     ~AlsaBackend() override { close(); }
@@ -50,6 +51,7 @@ private:
     void arm(bool earlyWakeUp = false);
     void padWithSilence(snd_pcm_uframes_t frames);
 
+    StreamIdentity m_identity;
     snd_pcm_t* m_pcm = nullptr;
     int m_frameBytes = 2;
     int m_rate = 44100;
@@ -74,6 +76,7 @@ private:
 
 bool AlsaBackend::open(const std::string& device, const AudioFormat& format, int bufferBytes, int numBuffers,
                        std::string& error) {
+    announceStream(m_identity);
     const OpenedDevice opened = openAlsaDevice(device, format, bufferBytes, numBuffers);
     if (!opened.pcm) {
         error = opened.error;
@@ -350,8 +353,8 @@ void AlsaBackend::close() {
 
 } // namespace
 
-std::unique_ptr<AudioBackend> makeAlsaBackend() {
-    return std::make_unique<AlsaBackend>();
+std::unique_ptr<AudioBackend> makeAlsaBackend(StreamIdentity identity) {
+    return std::make_unique<AlsaBackend>(std::move(identity));
 }
 
 } // namespace tovin

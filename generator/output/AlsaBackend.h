@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioBackend.h"
+#include "StreamIdentity.h"
 
 #include <memory>
 
@@ -10,6 +11,7 @@ namespace tovin {
 // thread, so that every buffer's worth of free room leads to one refill there. Underruns are
 // recovered without ending the tone and counted (AudioBackend::underrunCount). The device is opened
 // and closed on the device worker (AlsaDevice.h), so a sound server that hangs costs a bounded wait.
-std::unique_ptr<AudioBackend> makeAlsaBackend();
+// A sound server shows the stream as `identity` says (StreamIdentity.h).
+std::unique_ptr<AudioBackend> makeAlsaBackend(StreamIdentity identity = {});
 
 } // namespace tovin

@@ -40,6 +40,7 @@ struct AudioOut::Impl : AudioBackendListener {
     bool wantData = false; // cleared once queuing failed: play out what is queued, ask for no more
     bool draining = false;
     bool deviceLost = false; // the last stop came from the device failing
+    PlaybackTap* tap = nullptr;
     std::string error;
 
     Impl(AudioOut* owner, std::unique_ptr<AudioBackend> b) : q(owner), backend(std::move(b)) {
@@ -85,6 +86,14 @@ struct AudioOut::Impl : AudioBackendListener {
         return true;
     }
 
+    // The oldest queued buffer is the one sounding now.
+    void tellTap() {
+        if (!tap || inFlightCount == 0)
+            return;
+        const auto i = static_cast<std::size_t>(inFlight[static_cast<std::size_t>(inFlightHead)]);
+        tap->playing(buffers[i].data(), sizes[i], AudioFormat{stereo ? 2 : 1, frameRate, bits});
+    }
+
     int popInFlight() {
         const int index = inFlight[static_cast<std::size_t>(inFlightHead)];
         inFlightHead = (inFlightHead + 1) % kMaxBuffers;
@@ -107,6 +116,8 @@ struct AudioOut::Impl : AudioBackendListener {
         active = false;
         inFlightCount = 0;
         backend->close();
+        if (tap)
+            tap->stopped();
         post(&AudioOut::OnStop);
     }
 
@@ -126,6 +137,7 @@ struct AudioOut::Impl : AudioBackendListener {
             if (!more)
                 backend->endOfSound();
         }
+        tellTap();
         if (inFlightCount == 0 && !draining) {
             draining = true;
             backend->drain();
@@ -250,6 +262,7 @@ bool AudioOut::Start() {
             break;
         }
     }
+    d->tellTap();
     return true;
 }
 
@@ -270,6 +283,12 @@ bool AudioOut::DeviceLost() const {
 }
 AudioBackend& AudioOut::backend() {
     return *d->backend;
+}
+void AudioOut::setTap(PlaybackTap* tap) {
+    d->tap = tap;
+}
+PlaybackTap* AudioOut::tap() const {
+    return d->tap;
 }
 
 } // namespace tovin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioBackend.h"
+#include "PlaybackTap.h"
 
 #include <QObject>
 
@@ -55,6 +56,10 @@ public:
     std::function<void()> OnStop;
 
     AudioBackend& backend();
+
+    // Who hears each buffer as it begins to sound (none: nobody, and nothing is copied for it).
+    void setTap(PlaybackTap* tap);
+    PlaybackTap* tap() const;
 
 private:
     struct Impl;

@@ -1,16 +1,22 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace tovin {
 
+class ReplacementFile;
+
 // The file a render writes to. A regular file, or a name that does not exist yet, is written as a
-// temporary file in the same folder and renamed over the target by commit(), so a render that
-// fails before it ends leaves an existing file as it was. Anything else (a device such as
-// /dev/null) is written directly. A symbolic link is followed: the file it points to is replaced.
+// temporary file in the same folder (created exclusively under a random name) and renamed over
+// the target by commit(), so a render that fails before it ends leaves an existing file as it
+// was. Anything else (a device such as /dev/null, a FIFO) is written directly. A symbolic link is
+// followed only where the kernel would follow it: one planted by another user in a shared sticky
+// folder is refused. A read-only file is refused. The temporary file is removed when the process
+// ends by a signal, once endOnSignalsRemovingTemporaryFiles() (TemporaryFiles.h) has been called.
 class OutputFile {
 public:
-    // Throws WavWriteError with the system's reason when the file cannot be created.
+    // Throws WavWriteError with the reason when the file cannot be created.
     explicit OutputFile(const std::string& path);
     // Removes the temporary file unless commit() has run.
     ~OutputFile();
@@ -24,14 +30,11 @@ public:
     void commit();
 
     const std::string& path() const { return m_path; }
-    bool writesDirectly() const { return m_temporary.empty(); }
+    bool writesDirectly() const;
 
 private:
     std::string m_path;
-    std::string m_target;    // the file replaced: the path, or where its symbolic link points
-    std::string m_temporary; // empty when writing directly
-    int m_fd = -1;
-    bool m_committed = false;
+    std::unique_ptr<ReplacementFile> m_file;
 };
 
 } // namespace tovin

@@ -24,6 +24,16 @@ void put32(std::uint8_t* p, std::uint32_t v) {
     put16(p + 2, v >> 16);
 }
 
+// The sizes of a WAV whose length is not known when its header is written.
+constexpr std::uint32_t kUnknownSize = 0xFFFFFFFFu;
+
+// Whether the header can be written again at offset 0 of `fd`: it is there now, and writes do not
+// go to the end whatever the offset.
+bool rewritable(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return ::lseek(fd, 0, SEEK_CUR) == 0 && flags >= 0 && (flags & O_APPEND) == 0;
+}
+
 // RIFF chunks are word aligned: an odd data chunk is followed by a pad byte.
 std::int64_t fileBytes(std::uint32_t dataBytes) {
     return kHeaderBytes + dataBytes + dataBytes % 2;
@@ -41,6 +51,7 @@ WavWriter::WavWriter(const std::string& path, int rate, int bits) : m_path(path)
 WavWriter::WavWriter(int fd, const std::string& path, int rate, int bits)
     : m_path(path), m_fd(fd), m_rate(rate), m_bits(bits) {
     checkFormat();
+    m_streamed = !rewritable(fd);
     startFile();
 }
 
@@ -70,13 +81,15 @@ void WavWriter::checkFormat() const {
 }
 
 void WavWriter::fail(const std::string& what, int error) {
-    throw WavWriteError(what + " \"" + m_path + "\". " + std::strerror(error));
+    throw WavWriteError(what + " \"" + m_path + "\". " + std::strerror(error), error);
 }
 
 bool WavWriter::writeAt(std::int64_t offset, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
-        const ssize_t n = ::pwrite(m_fd, bytes, size, static_cast<off_t>(offset));
+        // A stream is only ever written in order.
+        const ssize_t n =
+            m_streamed ? ::write(m_fd, bytes, size) : ::pwrite(m_fd, bytes, size, static_cast<off_t>(offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -97,7 +110,7 @@ void WavWriter::writeHeader() {
     std::array<std::uint8_t, kHeaderBytes> h{};
     const std::uint32_t block = static_cast<std::uint32_t>(m_bits / 8);
     std::memcpy(h.data(), "RIFF", 4);
-    put32(h.data() + 4, 36);
+    put32(h.data() + 4, m_streamed ? kUnknownSize : 36);
     std::memcpy(h.data() + 8, "WAVEfmt ", 8);
     put32(h.data() + 16, 16);
     put16(h.data() + 20, 1); // PCM
@@ -107,13 +120,15 @@ void WavWriter::writeHeader() {
     put16(h.data() + 32, block);
     put16(h.data() + 34, static_cast<std::uint32_t>(m_bits));
     std::memcpy(h.data() + 36, "data", 4);
-    put32(h.data() + 40, 0);
+    put32(h.data() + 40, m_streamed ? kUnknownSize : 0);
     if (!writeAt(0, h.data(), h.size()))
         fail("Cannot write to file", errno);
 }
 
 // The pad byte after an odd data chunk, then both sizes.
 bool WavWriter::writeSizes(std::uint32_t dataBytes) {
+    if (m_streamed)
+        return true; // a reader of a stream reads to its end
     const std::uint8_t pad = 0;
     if (dataBytes % 2 != 0 && !writeAt(kHeaderBytes + dataBytes, &pad, 1))
         return false;
@@ -129,6 +144,8 @@ bool WavWriter::writeSizes(std::uint32_t dataBytes) {
 // cut it back to the last whole sample the header counts. Best effort, as the disk is in trouble;
 // a device that cannot be truncated (such as /dev/null) keeps what it took.
 void WavWriter::cutBackAfterFailure() {
+    if (m_streamed)
+        return;
     if (::ftruncate(m_fd, static_cast<off_t>(kHeaderBytes + m_dataBytes)) != 0)
         return;
     writeSizes(m_dataBytes);

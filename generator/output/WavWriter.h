@@ -9,7 +9,13 @@ namespace tovin {
 // An I/O failure while writing a WAV file; the text names the file and the system's reason.
 class WavWriteError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit WavWriteError(const std::string& what, int error = 0)
+        : std::runtime_error(what), m_error(error) {}
+    // The system's error number, 0 when the failure was not the system's.
+    int error() const { return m_error; }
+
+private:
+    int m_error;
 };
 
 // Writes a mono RIFF/WAVE PCM file (8-bit unsigned or 16-bit signed little-endian). The header is
@@ -17,6 +23,9 @@ public:
 // when the writer is interrupted. A failed append (disk full, file-size limit) cuts the file back
 // to the samples the header describes before it throws, so the file stays valid then too. All
 // failures throw WavWriteError.
+// An output that cannot be written at its start again (a pipe, a terminal, a file opened for
+// appending or past its start) gets a stream instead: the header once, with both sizes set to the
+// "unknown length" value 0xFFFFFFFF that readers of a pipe expect, then the samples in order.
 class WavWriter {
 public:
     // Creates or truncates `path` and writes to it.
@@ -34,6 +43,8 @@ public:
     void close();
 
     bool isOpen() const { return m_fd >= 0; }
+    // Written as a stream: the sizes in the header stay "unknown".
+    bool streamed() const { return m_streamed; }
     std::uint32_t dataBytes() const { return m_dataBytes; }
     const std::string& path() const { return m_path; }
 
@@ -52,6 +63,7 @@ private:
     int m_rate;
     int m_bits;
     std::uint32_t m_dataBytes = 0;
+    bool m_streamed = false;
 };
 
 } // namespace tovin

@@ -1,14 +1,25 @@
 #include "HeadlessGenerator.h"
 
+#include "FrequencyLimits.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <iostream>
 
 namespace tovin {
 
 HeadlessGenerator::HeadlessGenerator(const HeadlessSettings& settings, std::unique_ptr<AudioBackend> backend,
                                      HeadlessObserver& observer)
     : m_settings(settings), m_observer(observer),
-      m_core(std::make_unique<GeneratorCore>(m_fields, *this, std::move(backend))) {
+      m_core(std::make_unique<GeneratorCore>(
+          m_fields, *this, std::move(backend),
+          settings.device.empty() ? std::vector<std::string>{} : std::vector<std::string>{settings.device})) {
     m_fields.bind(&m_core->logic);
+    // A named device is the list's only item after the default one.
+    if (!settings.device.empty())
+        m_fields.setWaveDeviceIndex(1);
+    m_wakeUp.setInterval(100);
 
     // The main window's creation: design values, then the stored settings set by code (list
     // choices run no handler; the positive-offset box runs its click handler when it changes),
@@ -31,8 +42,32 @@ void HeadlessGenerator::CancelClick() {
 }
 
 void HeadlessGenerator::OnButtonClick() {
-    m_core->output.OnButtonClick();
+    m_switchingOn = true;
+    m_rejected.reset();
+    try {
+        m_core->output.OnButtonClick();
+    } catch (...) {
+        m_switchingOn = false;
+        throw;
+    }
+    m_switchingOn = false;
+    if (m_rejected && m_notedLines.insert(m_line).second)
+        m_observer.rejectedLine(
+            rejectedLineNote(m_line, *m_rejected, m_fields.text(*m_rejected), m_rejectedAt));
 }
+
+void HeadlessGenerator::frequenciesChecked(std::int32_t fs) {
+    // The last recompute of the switch-on decides: it is the one whose values would play.
+    if (m_switchingOn) {
+        m_rejected = firstRejectedFrequency(m_fields, fs);
+        m_rejectedAt = fs;
+    }
+}
+
+void HeadlessObserver::rejectedLine(const std::string& note) {
+    std::cerr << "tovinator: " << note << '\n';
+}
+
 void HeadlessGenerator::stopsignal() {
     m_core->output.stopsignal();
 }
@@ -58,6 +93,7 @@ void HeadlessGenerator::setScriptLabel(const std::string& text) {
     m_lastLabel = text;
     if (m_keepLabels)
         m_labels.push_back(text);
+    m_observer.lineStarted(text);
 }
 
 void HeadlessGenerator::showMessage(Message kind, const std::string& text) {
@@ -73,9 +109,30 @@ void HeadlessGenerator::processMessages() {
     m_observer.processedMessages();
 }
 
+void HeadlessGenerator::waitForMessages() {
+    if (!m_observer.inRealTime()) {
+        processMessages();
+        return;
+    }
+    // Sleeps until the output's buffer requests or notifications (or a signal's note) arrive.
+    if (!m_wakeUp.isActive())
+        m_wakeUp.start();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    m_observer.processedMessages();
+}
+
 void HeadlessGenerator::sleepStep() {
-    // Never sleeps: the renderer runs faster than real time.
+    // A render never sleeps: it runs faster than real time.
     m_observer.sleepStep();
+    if (!m_observer.inRealTime())
+        return;
+    // Messages are handled meanwhile, so a stop asked for during the step ends the delay at once.
+    QElapsedTimer step;
+    step.start();
+    QTimer wakeUp;
+    wakeUp.start(10);
+    while (SignalRunning() && step.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void HeadlessGenerator::delayFinished(std::int64_t steps) {

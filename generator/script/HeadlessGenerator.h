@@ -6,8 +6,13 @@
 #include "ScriptHost.h"
 #include "ScriptPlayer.h"
 
+#include <QTimer>
+
 #include <cstdint>
+#include <istream>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,11 +26,13 @@ struct HeadlessSettings {
     int soundQualityIndex = 1;        // cboSoundQuality: 0 = 8 bit, 1 = 16 bit
     int waveForm = 0;                 // WaveForm: sine, square, triangular
     bool positiveOffset = false;      // chkPositiveOffset
+    std::string device;               // WaveDevice: an ALSA name; empty for the system's default
     SignalOptions signal;             // the clean-signal options (all off)
 };
 
-// Who watches a headless generator: what it shows and where it waits, so the renderer and the tests
-// can follow a run or step in (a test can press Next at a chosen moment from processedMessages).
+// Who watches a headless generator: what it shows and where it waits, so the renderer, --play and
+// the tests can follow a run or step in (a test can press Next at a chosen moment from
+// processedMessages).
 class HeadlessObserver {
 public:
     virtual ~HeadlessObserver() = default;
@@ -37,18 +44,31 @@ public:
     virtual void message(ScriptHost::Message kind, const std::string& text) { (void)kind, (void)text; }
     virtual void soundcardMessage(const std::string& text) { (void)text; } // the output's message box
     virtual void toneFieldError(const std::string& text) { (void)text; }   // a handler's conversion error
+    // A tone or sweep line switched on with a frequency field the bandwidth does not allow, so the
+    // values of the last accepted tone play (FrequencyLimits.h); once per line of the script.
+    // Written to standard error unless a watcher takes it.
+    virtual void rejectedLine(const std::string& note);
+    virtual void lineStarted(const std::string& label) { (void)label; }    // the progress label's new text
+    // A run heard through a sound card waits in real time: the wait for a tone sleeps until
+    // something arrives and a delay step lasts 100 ms. A render never waits.
+    virtual bool inRealTime() const { return false; }
 };
 
 // The generator without a window: tone fields in memory, the same core as the main window, and a
 // progress dialog that is only a flag. Creating it runs the start-up steps that matter for the
 // sound: the main window's creation with the given settings, then the frequency slider window's
-// FSListChange. The renderer and the tests drive the script player through it.
+// FSListChange. The renderer, --play (on the ALSA backend) and the tests drive the script player
+// through it.
 class HeadlessGenerator : public GeneratorView, public ScriptHost {
 public:
     HeadlessGenerator(const HeadlessSettings& settings, std::unique_ptr<AudioBackend> backend,
                       HeadlessObserver& observer);
 
     void Runscript(const std::string& filename) { ScriptPlayer(*this).Runscript(filename); }
+    // A script that is not a file by name (standard input); `caption` names it.
+    void Runscript(const std::string& caption, std::istream& script) {
+        ScriptPlayer(*this).Runscript(caption, script);
+    }
 
     // The progress dialog's buttons.
     void NextClick();
@@ -78,9 +98,11 @@ public:
     void setScriptLabel(const std::string& text) override;
     void showMessage(Message kind, const std::string& text) override;
     void processMessages() override;
+    void waitForMessages() override;
     void sleepStep() override;
     void delayFinished(std::int64_t steps) override;
     bool repeatAllowed() override;
+    void lineStarted(int line) override { m_line = line; }
 
     // GeneratorView
     std::string buffersText() const override { return m_settings.buffers; }
@@ -96,6 +118,7 @@ public:
     void setSliderPosition(int) override {}
     void setSliderMaximum(int) override {}
     void setMaxFreqText(const std::string&) override {}
+    void frequenciesChecked(std::int32_t fs) override;
 
 private:
     HeadlessSettings m_settings;
@@ -108,6 +131,13 @@ private:
     std::string m_lastLabel;
     bool m_keepLabels = false;
     std::vector<std::string> m_labels;
+    int m_line = 0;
+    // While a line switches on: the first field its recompute rejected, and at which rate.
+    bool m_switchingOn = false;
+    std::optional<ToneText> m_rejected;
+    std::int32_t m_rejectedAt = 0;
+    std::set<int> m_notedLines; // a repeated script notes each line once
+    QTimer m_wakeUp; // a real-time wait looks again at least this often
 };
 
 } // namespace tovin

@@ -9,106 +9,136 @@ namespace tovin {
 
 namespace {
 
-template <std::size_t N> bool oneOf(const std::string& value, const std::array<const char*, N>& choices) {
+bool oneOf(const std::string& value, const std::vector<std::string>& choices) {
     return std::find(choices.begin(), choices.end(), value) != choices.end();
 }
 
-constexpr std::array<const char*, 5> kBandwidths{"5512.5", "11025", "22050", "24000", "48000"};
-constexpr std::array<const char*, 3> kBufferCounts{"2", "3", "4"};
-constexpr std::array<const char*, 5> kBufferSizes{"4096", "8192", "16384", "32768", "64536"};
 constexpr std::array<const char*, 3> kWaves{"sine", "square", "triangle"};
 
-} // namespace
+// The options --render and --play share.
+const char* const kOutputOptions =
+    "  --bandwidth 5512.5|11025|22050|24000|48000  Bandbreite in Hz, Abtastrate doppelt so hoch (11025)\n"
+    "  --resolution 8|16                           Bit je Abtastwert (16)\n"
+    "  --buffers 2|3|4                             Anzahl der Ausgabepuffer (4)\n"
+    "  --buffer-size 4096|8192|16384|32768|64536   Bytes je Puffer (16384)\n"
+    "  --wave sine|square|triangle                 Wellenform (sine)\n"
+    "  --positive-offset                           hebt das Signal um die halbe Vollaussteuerung an\n"
+    "  --ramp MS                                   knackfreie Flanken: Kosinus-Rampen von 1 bis 50 ms\n"
+    "  --exact-length                              ein Ton von N s dauert genau N x Abtastrate Abtastwerte\n"
+    "  --band-limited                              Rechteck und Dreieck ohne Aliasing\n";
 
-std::string renderUsage() {
-    return "Usage: tovinator --render OUT.wav [OPTIONS] SCRIPT.tns\n"
-           "Plays a tone script without a sound card and writes what would be heard to a WAV file.\n"
-           "Options:\n"
-           "  --bandwidth 5512.5|11025|22050|24000|48000  bandwidth in Hz, sample rate twice it (11025)\n"
-           "  --resolution 8|16                           bits per sample (16)\n"
-           "  --buffers 2|3|4                             output buffers (4)\n"
-           "  --buffer-size 4096|8192|16384|32768|64536   bytes per buffer (16384)\n"
-           "  --wave sine|square|triangle                 wave form (sine)\n"
-           "  --positive-offset                           raise the signal by half of full scale\n"
-           "  --passes N                                  passes played when the script repeats (1)\n"
-           "  --ramp MS                                   click-free edges: raised-cosine ramps of 1 to 50 "
-           "ms\n"
-           "  --exact-length                              a tone of N s lasts exactly N x sample rate "
-           "samples\n"
-           "  --band-limited                              square and triangle without aliasing\n";
-}
+// One command's arguments: the file names in order and the options applied to `settings`.
+// `extra` takes a command's own options: it returns true when it knew the option; a value it
+// takes comes through `nextValue`.
+struct ParsedLine {
+    std::vector<std::string> files;
+    HeadlessSettings settings;
+    std::optional<int> passes;
+};
 
-std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args, std::string& error) {
-    RenderOptions options;
-    std::vector<std::string> positional;
+using ExtraOption =
+    std::function<bool(const std::string& option,
+                       const std::function<std::optional<std::string>()>& nextValue, std::string& error)>;
+
+// Options and file names may come in any order; "--" ends the options, so that file names that
+// begin with "--" can follow. A lone "-" is a file name (standard input or output).
+std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, HeadlessSettings settings,
+                                    const ExtraOption& extra, std::string& error) {
+    ParsedLine parsed;
+    parsed.settings = std::move(settings);
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (optionsEnded || arg.rfind("--", 0) != 0) {
-            positional.push_back(arg);
+            parsed.files.push_back(arg);
             continue;
         }
-        if (arg == "--") { // file names that begin with "--" follow
+        if (arg == "--") {
             optionsEnded = true;
             continue;
         }
         if (arg == "--positive-offset") {
-            options.settings.positiveOffset = true;
+            parsed.settings.positiveOffset = true;
             continue;
         }
         if (arg == "--exact-length" || arg == "--band-limited") {
-            (arg == "--exact-length" ? options.settings.signal.exactLength
-                                     : options.settings.signal.bandLimited) = true;
+            (arg == "--exact-length" ? parsed.settings.signal.exactLength
+                                     : parsed.settings.signal.bandLimited) = true;
             continue;
         }
         // "--name value" or "--name=value".
-        std::string value;
+        std::optional<std::string> inlineValue;
         const std::size_t eq = arg.find('=');
         if (eq != std::string::npos) {
-            value = arg.substr(eq + 1);
+            inlineValue = arg.substr(eq + 1);
             arg.resize(eq);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            error = "Option " + arg + " needs a value";
+        }
+        bool valueMissing = false;
+        const auto nextValue = [&]() -> std::optional<std::string> {
+            if (inlineValue)
+                return inlineValue;
+            if (i + 1 < args.size())
+                return args[++i];
+            valueMissing = true;
+            return std::nullopt;
+        };
+        if (extra && extra(arg, nextValue, error)) {
+            if (valueMissing)
+                error = "Die Option " + arg + " braucht einen Wert";
+            if (!error.empty())
+                return std::nullopt;
+            continue;
+        }
+        static const std::array<const char*, 7> known{
+            "--bandwidth", "--resolution", "--buffers", "--buffer-size", "--wave", "--passes", "--ramp"};
+        if (std::find(known.begin(), known.end(), arg) == known.end()) {
+            error = "Unbekannte Option " + arg;
             return std::nullopt;
         }
+        const std::optional<std::string> given = nextValue();
+        if (!given) {
+            error = "Die Option " + arg + " braucht einen Wert";
+            return std::nullopt;
+        }
+        const std::string& value = *given;
         const auto bad = [&] {
-            error = "Invalid value '" + value + "' for " + arg;
+            error = "Ungültiger Wert '" + value + "' für " + arg;
             return std::nullopt;
         };
         if (arg == "--bandwidth") {
-            if (!oneOf(value, kBandwidths))
+            if (!oneOf(value, bandwidthChoices()))
                 return bad();
-            options.settings.bandwidth = value;
+            parsed.settings.bandwidth = value;
         } else if (arg == "--resolution") {
             if (value != "8" && value != "16")
                 return bad();
-            options.settings.soundQualityIndex = value == "8" ? 0 : 1;
+            parsed.settings.soundQualityIndex = value == "8" ? 0 : 1;
         } else if (arg == "--buffers") {
-            if (!oneOf(value, kBufferCounts))
+            if (!oneOf(value, bufferCountChoices()))
                 return bad();
-            options.settings.buffers = value;
+            parsed.settings.buffers = value;
         } else if (arg == "--buffer-size") {
-            if (!oneOf(value, kBufferSizes))
+            if (!oneOf(value, bufferSizeChoices()))
                 return bad();
-            options.settings.bufferSize = value;
+            parsed.settings.bufferSize = value;
         } else if (arg == "--wave") {
             const auto it = std::find(kWaves.begin(), kWaves.end(), value);
             if (it == kWaves.end())
                 return bad();
-            options.settings.waveForm = static_cast<int>(it - kWaves.begin());
+            parsed.settings.waveForm = static_cast<int>(it - kWaves.begin());
         } else if (arg == "--passes") {
             // Digits only: no blanks or sign before them.
             if (value.empty() || value.front() < '0' || value.front() > '9')
                 return bad();
+            int passes = 0;
             try {
-                options.passes = StrToIntStrict(value);
+                passes = StrToIntStrict(value);
             } catch (const ConversionError&) {
                 return bad();
             }
-            if (options.passes < 1)
+            if (passes < 1)
                 return bad();
+            parsed.passes = passes;
         } else if (arg == "--ramp") {
             int ms = 0;
             try {
@@ -117,23 +147,131 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
                 ms = 0;
             }
             if (ms < SignalOptions::kMinRampMs || ms > SignalOptions::kMaxRampMs) {
-                error = "Invalid value '" + value + "' for --ramp: allowed are whole milliseconds from " +
-                        std::to_string(SignalOptions::kMinRampMs) + " to " +
+                error = "Ungültiger Wert '" + value + "' für --ramp: erlaubt sind ganze Millisekunden von " +
+                        std::to_string(SignalOptions::kMinRampMs) + " bis " +
                         std::to_string(SignalOptions::kMaxRampMs);
                 return std::nullopt;
             }
-            options.settings.signal.rampMs = ms;
-        } else {
-            error = "Unknown option " + arg;
-            return std::nullopt;
+            parsed.settings.signal.rampMs = ms;
         }
     }
-    if (positional.size() != 2) {
-        error = positional.size() < 2 ? "Missing output file or script" : "Too many file names";
+    return parsed;
+}
+
+} // namespace
+
+const std::vector<std::string>& bandwidthChoices() {
+    static const std::vector<std::string> choices{"5512.5", "11025", "22050", "24000", "48000"};
+    return choices;
+}
+
+const std::vector<std::string>& bufferCountChoices() {
+    static const std::vector<std::string> choices{"2", "3", "4"};
+    return choices;
+}
+
+const std::vector<std::string>& bufferSizeChoices() {
+    static const std::vector<std::string> choices{"4096", "8192", "16384", "32768", "64536"};
+    return choices;
+}
+
+std::string renderUsage() {
+    return std::string("Aufruf: tovinator --render AUSGABE.wav [OPTIONEN] SKRIPT.tns\n"
+                       "Spielt ein Tonskript ohne Soundkarte ab und schreibt, was zu hören wäre, in eine "
+                       "WAV-Datei.\n"
+                       "\"-\" als AUSGABE.wav schreibt auf die Standardausgabe, \"-\" als SKRIPT.tns liest "
+                       "das Skript von der Standardeingabe.\n"
+                       "Optionen:\n") +
+           kOutputOptions +
+           "  --passes N                                  Durchläufe eines Skripts, das mit \"repeat\" "
+           "endet (1)\n"
+           "  --spectrogram BILD.png                      zeichnet die WAV-Datei auch als Spektrogramm\n";
+}
+
+std::string playUsage() {
+    return std::string(
+               "Aufruf: tovinator --play SKRIPT.tns [OPTIONEN]\n"
+               "Spielt ein Tonskript ohne Fenster über die Soundkarte (ALSA) ab und zeigt jede Zeile, "
+               "wenn sie beginnt.\n"
+               "\"-\" als SKRIPT.tns liest das Skript von der Standardeingabe. Strg+C beendet das "
+               "Abspielen sofort.\n"
+               "Optionen:\n") +
+           kOutputOptions +
+           "  --passes N                                  Durchläufe eines Skripts, das mit \"repeat\" "
+           "endet\n"
+           "                                              (ohne: bis zum Abbruch)\n"
+           "  --device NAME                               ALSA-Gerät, wie die Geräteliste es zeigt "
+           "(default)\n"
+           "  --use-settings                              die gespeicherten Ausgabeeinstellungen des "
+           "Generators\n"
+           "                                              verwenden; angegebene Optionen haben Vorrang\n";
+}
+
+std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args, std::string& error) {
+    std::optional<std::string> spectrogram;
+    const ExtraOption extra = [&](const std::string& option, const auto& nextValue, std::string& problem) {
+        if (option != "--spectrogram")
+            return false;
+        if (const std::optional<std::string> value = nextValue()) {
+            if (value->empty())
+                problem = "Ungültiger Wert '' für --spectrogram";
+            spectrogram = *value;
+        }
+        return true;
+    };
+    const std::optional<ParsedLine> parsed = parseLine(args, HeadlessSettings{}, extra, error);
+    if (!parsed)
+        return std::nullopt;
+    if (parsed->files.size() != 2) {
+        error = parsed->files.size() < 2 ? "Ausgabedatei oder Skript fehlt" : "Zu viele Dateinamen";
         return std::nullopt;
     }
-    options.outputPath = positional[0];
-    options.scriptPath = positional[1];
+    RenderOptions options;
+    options.outputPath = parsed->files[0];
+    options.scriptPath = parsed->files[1];
+    options.settings = parsed->settings;
+    options.passes = parsed->passes.value_or(1);
+    options.spectrogramPath = spectrogram.value_or("");
+    return options;
+}
+
+std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args,
+                                            const std::function<HeadlessSettings()>& storedSettings,
+                                            std::string& error) {
+    PlayOptions options;
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
+        options.useSettings = options.useSettings || arg == "--use-settings";
+    }
+    std::optional<std::string> device;
+    const ExtraOption extra = [&](const std::string& option, const auto& nextValue, std::string&) {
+        if (option == "--use-settings")
+            return true;
+        if (option != "--device")
+            return false;
+        if (const std::optional<std::string> value = nextValue())
+            device = *value;
+        return true;
+    };
+    const HeadlessSettings base =
+        options.useSettings && storedSettings ? storedSettings() : HeadlessSettings{};
+    const std::optional<ParsedLine> parsed = parseLine(args, base, extra, error);
+    if (!parsed)
+        return std::nullopt;
+    if (device && device->empty()) {
+        error = "Ungültiger Wert '' für --device";
+        return std::nullopt;
+    }
+    if (parsed->files.size() != 1) {
+        error = parsed->files.empty() ? "Skript fehlt" : "Zu viele Dateinamen";
+        return std::nullopt;
+    }
+    options.scriptPath = parsed->files[0];
+    options.settings = parsed->settings;
+    if (device)
+        options.settings.device = *device;
+    options.passes = parsed->passes.value_or(0);
     return options;
 }
 

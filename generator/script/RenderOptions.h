@@ -2,6 +2,7 @@
 
 #include "HeadlessGenerator.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,11 +15,34 @@ struct RenderOptions {
     std::string scriptPath;
     HeadlessSettings settings;
     int passes = 1;
+    std::string spectrogramPath; // --spectrogram: a picture of the render beside the WAV (none: "")
 };
 
 // Parses the arguments after "--render". Returns nothing and sets `error` for a bad command line.
 std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args, std::string& error);
 
 std::string renderUsage();
+
+// The player's command line: tovinator --play SCRIPT.tns [OPTIONS], the render's options and
+// --device NAME and --use-settings.
+struct PlayOptions {
+    std::string scriptPath;
+    HeadlessSettings settings;
+    int passes = 0; // 0: a script that repeats plays until it is stopped
+    bool useSettings = false;
+};
+
+// Parses the arguments after "--play". With --use-settings the output settings start from
+// `storedSettings()` (asked only then), and the options given override them.
+std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args,
+                                            const std::function<HeadlessSettings()>& storedSettings,
+                                            std::string& error);
+
+std::string playUsage();
+
+// The choices of the output lists, in the window's order: a stored item index is a position here.
+const std::vector<std::string>& bandwidthChoices();
+const std::vector<std::string>& bufferCountChoices();
+const std::vector<std::string>& bufferSizeChoices();
 
 } // namespace tovin

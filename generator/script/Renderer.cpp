@@ -4,14 +4,21 @@
 #include "OfflineSink.h"
 #include "OutputFile.h"
 #include "RenderOptions.h"
+#include "ScriptSource.h"
+#include "Spectrogram.h"
+#include "TemporaryFiles.h"
+#include "TerminalProgress.h"
 #include "WavWriter.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -34,12 +41,27 @@ std::int64_t silenceSamples(std::int64_t steps, std::int32_t fs) {
     return samples;
 }
 
+// What a render ends with when the reader of its standard output has gone away: the status of a
+// process ended by SIGPIPE, as a shell shows it.
+constexpr int kReaderGoneStatus = 128 + SIGPIPE;
+
 // The largest data chunk a WAV file's 32-bit sizes can describe.
 constexpr std::int64_t kMaxWavData = std::numeric_limits<std::uint32_t>::max() - 37;
 
+// The name of standard output as the render's output.
+constexpr const char* kStandardOutput = "-";
+
+// A descriptor of its own for standard output, which the writer closes when it is done.
+int standardOutput() {
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0)
+        throw WavWriteError("Cannot write to file \"-\". " + std::string(std::strerror(errno)), errno);
+    return fd;
+}
+
 class ScriptRender : private HeadlessObserver {
 public:
-    explicit ScriptRender(const RenderOptions& options) : m_options(options) {}
+    ScriptRender(const RenderOptions& options, ScriptSource& script) : m_options(options), m_script(script) {}
 
     int run() {
         HeadlessGenerator generator(
@@ -50,26 +72,46 @@ public:
         const int bits = m_options.settings.soundQualityIndex == 0 ? 8 : 16;
         m_fs = generator.core().state.Fs;
         m_bytesPerSample = bits / 8;
+        if (!m_options.spectrogramPath.empty())
+            m_picture = std::make_unique<Spectrogram>(m_fs);
         // Written beside the target and put in its place at the end, so that an existing file
         // is replaced only by a finished render.
         std::unique_ptr<OutputFile> output;
         try {
-            output = std::make_unique<OutputFile>(m_options.outputPath);
-            m_wav = std::make_unique<WavWriter>(output->takeDescriptor(), m_options.outputPath, m_fs, bits);
+            if (m_options.outputPath == kStandardOutput) {
+                // Standard output is written as it is: a pipe gets a stream.
+                m_wav = std::make_unique<WavWriter>(standardOutput(), m_options.outputPath, m_fs, bits);
+            } else {
+                output = std::make_unique<OutputFile>(m_options.outputPath);
+                m_wav =
+                    std::make_unique<WavWriter>(output->takeDescriptor(), m_options.outputPath, m_fs, bits);
+            }
         } catch (const WavWriteError& e) {
+            if (e.error() == EPIPE)
+                return kReaderGoneStatus;
             std::cerr << "tovinator: " << e.what() << '\n';
             return 1;
         }
-        generator.Runscript(m_options.scriptPath);
+        // The script is read ahead for its length only when the progress is shown.
+        TerminalProgress progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1
+                                                     ? m_script.knownSeconds(m_options.passes)
+                                                     : std::nullopt);
+        m_progress = &progress;
+        m_script.play(generator);
         generator.stopsignal();
         // Whatever ended the run, the file holds a valid WAV of what was played: keep it.
         try {
             m_wav->close();
-            output->commit();
+            if (output)
+                output->commit();
         } catch (const WavWriteError& e) {
             fail(e.what());
         }
+        m_progress = nullptr;
+        writePicture();
         m_generator = nullptr;
+        if (m_readerGone)
+            return kReaderGoneStatus;
         return m_failed ? 1 : 0;
     }
 
@@ -77,18 +119,22 @@ private:
     // HeadlessObserver: what the run shows goes to stderr or ends the render; delays add silence.
     void message(ScriptHost::Message kind, const std::string& text) override {
         if (kind == ScriptHost::Message::Pause) {
-            std::cerr << "tovinator: note: " << lastLabel() << ": not waiting for \"" << text << "\"\n";
+            clearProgress();
+            std::cerr << "tovinator: Hinweis: " << lastLabel() << ": ohne Warten auf \"" << text << "\"\n";
             return;
         }
         fail(text);
     }
     void soundcardMessage(const std::string& text) override { fail(text); }
-    void toneFieldError(const std::string& text) override { std::cerr << "tovinator: " << text << '\n'; }
+    void toneFieldError(const std::string& text) override {
+        clearProgress();
+        std::cerr << "tovinator: " << text << '\n';
+    }
     void sleepStep() override {
         ++m_delaySteps;
         // A delay longer than a WAV file can hold ends the render instead of running for ages.
         if (m_written + silenceSamples(m_delaySteps, m_fs) * m_bytesPerSample > kMaxWavData)
-            stopRender("the WAV file would exceed its 4 GB limit");
+            stopRender("Die WAV-Datei würde ihre Grenze von 4 GB überschreiten");
     }
     void delayFinished(std::int64_t steps) override {
         m_delaySteps = 0;
@@ -106,8 +152,11 @@ private:
         try {
             m_wav->append(data, size);
             m_written += size;
+            showProgress();
+            if (m_picture)
+                m_picture->addPcm(data, size, m_bytesPerSample * 8, 1);
         } catch (const WavWriteError& e) {
-            stopRender(e.what());
+            writeFailed(e);
         }
     }
 
@@ -115,12 +164,50 @@ private:
         try {
             m_wav->appendSilence(samples);
             m_written = m_wav->dataBytes();
+            showProgress();
+            if (m_picture)
+                m_picture->addSilence(samples);
         } catch (const WavWriteError& e) {
-            stopRender(e.what());
+            writeFailed(e);
         }
     }
 
+    // A reader of standard output that has gone away ends the render without a word, as a
+    // pipeline's writer ends; any other failure is told.
+    void writeFailed(const WavWriteError& e) {
+        if (e.error() == EPIPE && m_options.outputPath == kStandardOutput) {
+            m_readerGone = true;
+            m_failed = true;
+            m_generator->CancelClick();
+            return;
+        }
+        stopRender(e.what());
+    }
+
+    void showProgress() {
+        if (m_progress)
+            m_progress->update(static_cast<double>(m_written / m_bytesPerSample) / m_fs);
+    }
+    void clearProgress() {
+        if (m_progress)
+            m_progress->clear();
+    }
+
+    // The spectrogram of whatever was played, also when the run ended with an error.
+    void writePicture() {
+        if (!m_picture)
+            return;
+        m_picture->finish();
+        const QString path = QString::fromStdString(m_options.spectrogramPath);
+        QString error = QStringLiteral("No picture can be drawn without a graphical application object");
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+            !writeSpectrogramPng(
+                *m_picture, QFileInfo(QString::fromStdString(m_options.scriptPath)).fileName(), path, error))
+            fail("Cannot write file \"" + m_options.spectrogramPath + "\". " + error.toStdString());
+    }
+
     void fail(const std::string& text) {
+        clearProgress();
         std::cerr << "tovinator: " << text << '\n';
         m_failed = true;
     }
@@ -133,8 +220,12 @@ private:
     }
 
     const RenderOptions& m_options;
+    ScriptSource& m_script;
     HeadlessGenerator* m_generator = nullptr;
+    TerminalProgress* m_progress = nullptr;
+    bool m_readerGone = false;
     std::unique_ptr<WavWriter> m_wav;
+    std::unique_ptr<Spectrogram> m_picture;
     std::int32_t m_fs = 0;
     int m_bytesPerSample = 2;
     std::int64_t m_written = 0;
@@ -142,32 +233,6 @@ private:
     int m_passesPlayed = 0;
     bool m_failed = false;
 };
-
-// Opens the script without waiting (a FIFO would block) and checks that it is a regular file that
-// can be read; prints why not. `info` receives its identity.
-bool checkScript(const std::string& path, struct stat& info) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        std::cerr << "tovinator: Cannot open file \"" << path << "\". " << std::strerror(errno) << '\n';
-        return false;
-    }
-    const bool statted = ::fstat(fd, &info) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!statted) {
-        std::cerr << "tovinator: Cannot read file \"" << path << "\". " << std::strerror(error) << '\n';
-        return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        std::cerr << "tovinator: Cannot read file \"" << path << "\". " << std::strerror(EISDIR) << '\n';
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        std::cerr << "tovinator: Cannot read file \"" << path << "\". It is not a regular file\n";
-        return false;
-    }
-    return true;
-}
 
 // The output names the script itself (the same name, another path to it, or a link).
 bool isSameFile(const std::string& outputPath, const struct stat& script) {
@@ -183,6 +248,8 @@ int runRenderCommand(int argc, char** argv) {
     for (int i = 2; i < argc; ++i)
         args.emplace_back(argv[i]);
     for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
         if (arg == "--help" || arg == "-h") {
             std::cout << renderUsage();
             return 0;
@@ -194,23 +261,49 @@ int runRenderCommand(int argc, char** argv) {
         std::cerr << "tovinator: " << error << "\n" << renderUsage();
         return 2;
     }
+    const bool toStandardOutput = options->outputPath == kStandardOutput;
+    // Sound data would garble a terminal; it is meant for a pipe or a file.
+    if (toStandardOutput && ::isatty(STDOUT_FILENO) == 1) {
+        std::cerr << "tovinator: Die WAV-Daten werden nicht auf ein Terminal geschrieben; bitte in eine "
+                     "Datei oder an ein Programm umleiten\n";
+        return 2;
+    }
     // An unreadable script is found before anything is written.
-    struct stat script {};
-    if (!checkScript(options->scriptPath, script))
+    ScriptSource script(options->scriptPath);
+    if (!script.check(std::cerr))
         return 1;
-    if (isSameFile(options->outputPath, script)) {
-        std::cerr << "tovinator: The output file \"" << options->outputPath
-                  << "\" is the script itself; nothing was written\n";
+    if (!toStandardOutput && !script.isStandardInput() &&
+        isSameFile(options->outputPath, script.identity())) {
+        std::cerr << "tovinator: Die Ausgabedatei \"" << options->outputPath
+                  << "\" ist das Skript selbst; es wurde nichts geschrieben\n";
+        return 2;
+    }
+    // The picture may replace neither the script nor the sound.
+    if (!options->spectrogramPath.empty() &&
+        ((!script.isStandardInput() && isSameFile(options->spectrogramPath, script.identity())) ||
+                                              std::filesystem::weakly_canonical(options->spectrogramPath) ==
+                                                  std::filesystem::weakly_canonical(options->outputPath))) {
+        std::cerr << "tovinator: Das Bild \"" << options->spectrogramPath
+                  << "\" würde das Skript oder die WAV-Datei ersetzen; es wurde nichts geschrieben\n";
         return 2;
     }
     // Past a file-size limit a write fails with EFBIG and is reported like any other write error,
     // instead of the signal ending the process without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Ctrl+C, a kill or a closed terminal must not leave a half-written temporary file beside the
+    // output: it is removed, and the render ends with the status shells expect for the signal.
+    endOnSignalsRemovingTemporaryFiles();
 
     std::unique_ptr<QCoreApplication> ownApp;
+    if (!QCoreApplication::instance() && !options->spectrogramPath.empty()) {
+        // The picture's labels need fonts, and so an application of the graphical kind: on the
+        // offscreen platform it needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        ownApp = std::make_unique<QGuiApplication>(argc, argv);
+    }
     if (!QCoreApplication::instance())
         ownApp = std::make_unique<QCoreApplication>(argc, argv);
-    return ScriptRender(*options).run();
+    return ScriptRender(*options, script).run();
 }
 
 } // namespace tovin

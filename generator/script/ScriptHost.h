@@ -43,6 +43,8 @@ public:
     // One 100 ms step of a delay line.
     virtual void sleepStep() = 0;
 
+    // The player starts on line `line` (counted from 1 again after a "repeat").
+    virtual void lineStarted(int line) { (void)line; }
     // A delay line has ended after `steps` steps (not called when it failed).
     virtual void delayFinished(std::int64_t steps) { (void)steps; }
     // A "repeat" line is about to start the script again; false ends the run there instead.

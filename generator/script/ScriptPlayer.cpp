@@ -24,6 +24,7 @@ public:
             m_slots.split(m_reader.lineTooLong() ? std::string_view() : std::string_view(line));
             const std::string& keyword = m_slots.field(1);
             m_host.setScriptLabel(ScriptPlayer::lineLabel(m_lineCounter, keyword));
+            m_host.lineStarted(m_lineCounter);
             act(keyword);
 
             // The wait for a tone to end: its buffer requests and its start and stop notifications
@@ -124,10 +125,19 @@ private:
 };
 
 void ScriptPlayer::Runscript(const std::string& filename) {
+    run(filename, nullptr, filename);
+}
+
+void ScriptPlayer::Runscript(const std::string& caption, std::istream& script) {
+    run(caption, &script, {});
+}
+
+// Plays `script`, or the file `filename` when there is none.
+void ScriptPlayer::run(const std::string& caption, std::istream* script, const std::string& filename) {
     ToneFields& fields = m_host.toneFields();
     const bool savedLoop = fields.isChecked(ToneCheck::chkLoop);
     m_host.setMainWindowEnabled(false);
-    m_host.showScriptDialog(filename);
+    m_host.showScriptDialog(caption);
 
     std::ifstream file;
     // Every way out leaves the generator as the run found it: dialog hidden, file closed, loop
@@ -145,20 +155,22 @@ void ScriptPlayer::Runscript(const std::string& filename) {
     };
 
     try {
-        errno = 0;
-        file.open(filename, std::ios::binary);
-        if (!file) {
-            const int error = errno ? errno : ENOENT;
-            failWith("Cannot open file \"" + filename + "\". " + std::strerror(error));
-            return;
+        if (!script) {
+            errno = 0;
+            file.open(filename, std::ios::binary);
+            if (!file) {
+                const int error = errno ? errno : ENOENT;
+                failWith("Cannot open file \"" + filename + "\". " + std::strerror(error));
+                return;
+            }
         }
-        Run run(m_host, file);
+        Run run(m_host, script ? *script : file);
         run.playLines();
     } catch (const ConversionError& e) {
         failWith(e.what());
         return;
     } catch (const ScriptReadError& e) {
-        failWith("Cannot read file \"" + filename + "\". " + e.what());
+        failWith("Cannot read file \"" + caption + "\". " + e.what());
         return;
     } catch (...) {
         finish();

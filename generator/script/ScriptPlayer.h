@@ -2,6 +2,7 @@
 
 #include "ScriptHost.h"
 
+#include <istream>
 #include <string>
 
 namespace tovin {
@@ -17,6 +18,9 @@ public:
     // error. Every way out hides the dialog, closes the file, restores the loop check mark and
     // enables the main window.
     void Runscript(const std::string& filename);
+    // The same for a script that is already open (standard input); `caption` names it. The stream
+    // must go back to its start on seekg(0) for "repeat".
+    void Runscript(const std::string& caption, std::istream& script);
 
     // The player's texts.
     static std::string lineLabel(int line, const std::string& keyword) {
@@ -29,6 +33,7 @@ public:
 
 private:
     class Run;
+    void run(const std::string& caption, std::istream* script, const std::string& filename);
     ScriptHost& m_host;
 };
 

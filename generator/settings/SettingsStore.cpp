@@ -3,17 +3,26 @@
 #include "SettingsView.h"
 #include "ToneFields.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "SafeFile.h"
+#include "TimeLimit.h"
+
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <memory>
+#include <string>
 
 namespace tovin {
 
 namespace {
+
+// Nine values take a few hundred bytes; a larger file is not ours to read.
+constexpr std::size_t kMaxStoredSettingsBytes = 64 * 1024;
 
 // A stored value as a 32-bit whole number: an optionally signed run of decimal digits. Anything
 // else (text, a list, a number with a fraction) is not one. Values up to 2^32 - 1 are taken as
@@ -85,6 +94,9 @@ constexpr FlagValue WriteFlags[] = {
     {"PositiveOffset", &StoredSettings::PositiveOffset},
 };
 
+// The tenth value, written only while it is set.
+constexpr const char* kSignalView = "SignalView";
+
 // Every stored index must name an item of its list: a list left without a selection would leave
 // the later start-up steps (the sample rate from the bandwidth text) nothing to read.
 bool indexesFit(const StoredSettings& settings, const SettingsView& view) {
@@ -109,8 +121,17 @@ QString SettingsStore::filePath() const {
 
 std::optional<StoredSettings> SettingsStore::read() const {
     const QString path = filePath();
-    if (!QFileInfo(path).isFile())
+    // Only a regular file of a sensible size is handed to the settings reader, which would wait on
+    // a FIFO and read an endless file into memory.
+    try {
+        const std::string bytes = readDocumentFile(
+            QFile::encodeName(path).toStdString(),
+            {std::numeric_limits<std::size_t>::max(), kMaxStoredSettingsBytes, kMaxStoredSettingsBytes});
+        if (bytes.size() >= kMaxStoredSettingsBytes)
+            return std::nullopt;
+    } catch (const FileError&) {
         return std::nullopt;
+    }
     const QSettings file(path, QSettings::IniFormat);
     if (file.status() != QSettings::NoError || !file.contains(QStringLiteral("Fs")))
         return std::nullopt;
@@ -127,22 +148,35 @@ std::optional<StoredSettings> SettingsStore::read() const {
             return std::nullopt;
         settings.*v.field = *number != 0;
     }
+    settings.SignalView1 = wholeNumber(file.value(QLatin1String(kSignalView))).value_or(0) != 0;
     return settings;
 }
 
 bool SettingsStore::write(const StoredSettings& settings) const {
-    const QString path = filePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSettings file(path, QSettings::IniFormat);
-    if (!file.isWritable())
-        return false;
+    // The file as the settings reader reads it, written whole: whatever the old file held (another
+    // program's values, garbage) does not make a successful write look like a failed one.
+    std::string text = "[General]\n";
     for (const IndexValue& v : Indexes)
-        file.setValue(QLatin1String(v.name), settings.*v.field);
+        text += std::string(v.name) + "=" + std::to_string(settings.*v.field) + "\n";
     for (const FlagValue& v : WriteFlags)
-        file.setValue(QLatin1String(v.name), settings.*v.field ? 1 : 0);
-    file.sync();
-    return file.status() == QSettings::NoError;
+        text += std::string(v.name) + "=" + (settings.*v.field ? "1" : "0") + "\n";
+    // The view's mark only while it is set: a file of a user who never showed it keeps the nine.
+    if (settings.SignalView1)
+        text += std::string(kSignalView) + "=1\n";
+    const std::string path = QFile::encodeName(filePath()).toStdString();
+    // On a thread of its own: a file system that stops answering must not keep the window from
+    // closing. The work owns what it uses, since it may outlive this call.
+    auto written = std::make_shared<std::atomic<bool>>(false);
+    const bool finished = runWithin(kStoredSettingsWriteLimit, [path, text, written] {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        try {
+            replaceFile(path, text);
+            written->store(true);
+        } catch (const FileError&) {
+        }
+    });
+    return finished && written->load();
 }
 
 void ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFields& fields) {
@@ -153,6 +187,7 @@ void ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFiel
     view.setItemChecked(SettingItem::Flashscreenwhenfinished1, settings.Flashscreenwhenfinished);
     view.setItemChecked(SettingItem::DisableScreensaver, settings.DisableScreensaver);
     view.setItemChecked(SettingItem::FreqSlider1, settings.FreqSlider1);
+    view.setItemChecked(SettingItem::SignalView1, settings.SignalView1);
     fields.setChecked(ToneCheck::chkPositiveOffset, settings.PositiveOffset);
 }
 
@@ -163,6 +198,7 @@ StoredSettings CurrentSettings(const SettingsView& view, const ToneFields& field
     settings.Flashscreenwhenfinished = view.isItemChecked(SettingItem::Flashscreenwhenfinished1);
     settings.DisableScreensaver = view.isItemChecked(SettingItem::DisableScreensaver);
     settings.FreqSlider1 = view.isItemChecked(SettingItem::FreqSlider1);
+    settings.SignalView1 = view.isItemChecked(SettingItem::SignalView1);
     settings.PositiveOffset = fields.isChecked(ToneCheck::chkPositiveOffset);
     return settings;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace tovin {
@@ -21,9 +22,15 @@ struct StoredSettings {
     bool DisableScreensaver = false;
     bool FreqSlider1 = false;
     bool PositiveOffset = false;
+    // Beside the nine: the signal view's check mark, stored as "SignalView" only while it is set,
+    // so with the view never shown the file holds exactly the nine. Missing or unreadable: false.
+    bool SignalView1 = false;
 
     bool operator==(const StoredSettings&) const = default;
 };
+
+// How long closing the window waits for the settings to be written.
+inline constexpr std::chrono::milliseconds kStoredSettingsWriteLimit{1000};
 
 // The settings file of organisation "Vestrel", application "Tovin Generator" in the user's
 // configuration folder. Every value is a 32-bit whole number; a Boolean is 1 or 0 when written
@@ -38,12 +45,15 @@ public:
 
     QString filePath() const;
 
-    // The nine values, or nothing when "Fs" is missing, the file cannot be read, or any of the
-    // nine is missing or not a whole number. Never creates the file or its folder.
+    // The nine values, or nothing when "Fs" is missing, the file cannot be read (also when it is
+    // not a regular file, or larger than any settings file), or any of the nine is missing or not
+    // a whole number. Never creates the file or its folder, and never waits on a FIFO.
     std::optional<StoredSettings> read() const;
 
-    // Writes all nine values in their fixed order, creating the file and its folder when missing.
-    // Returns false when they could not be written.
+    // Writes all nine values in their fixed order as the whole new file, creating it and its
+    // folder when missing; the old file is replaced only once the new one is complete. A device,
+    // a FIFO, a read-only file or a link planted in a shared folder is not replaced. Returns false
+    // when the values could not be written, or not within kStoredSettingsWriteLimit.
     bool write(const StoredSettings& settings) const;
 
 private:

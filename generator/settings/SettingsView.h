@@ -8,7 +8,7 @@ namespace tovin {
 // fields (ToneFields). Everything here is set the way the program sets it: choosing a list item or
 // setting a menu item's check mark runs no handler.
 enum class SettingList { FSList, Buffers, BufferSizeEdit, cboSoundQuality, WaveForm };
-enum class SettingItem { Flashscreenwhenfinished1, DisableScreensaver, FreqSlider1 };
+enum class SettingItem { Flashscreenwhenfinished1, DisableScreensaver, FreqSlider1, SignalView1 };
 
 class SettingsView {
 public:

@@ -1,11 +1,10 @@
 #include "ToneSettingsFile.h"
 
 #include "NumberReaders.h"
+#include "SafeFile.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 
 #include <cerrno>
@@ -26,10 +25,6 @@ std::string toFileText(const std::string& utf8) {
 std::string fromFileText(std::string_view bytes) {
     return QString::fromLocal8Bit(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))
         .toStdString();
-}
-
-std::string fileError(const char* what, const std::string& path, const QString& reason) {
-    return std::string(what) + " \"" + path + "\". " + reason.toStdString();
 }
 
 bool isBlank(char c) {
@@ -185,34 +180,28 @@ MemoryRecords parseToneSettings(std::string_view bytes, const MemoryRecords& pre
 }
 
 void SaveSettings(const std::string& path, const PresetBank& bank) {
-    const std::string bytes = formatToneSettings(bank.records());
     // Written beside the target and renamed over it when complete: a failed save keeps the
     // previous file whole.
-    QSaveFile file(QString::fromStdString(path));
-    // Unbuffered, so that a failing write (a full disk) is seen here: a buffered one would only
-    // fail while committing, and the half-written file would be put in place all the same.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw ToneSettingsFileError(fileError("Cannot create file", path, file.errorString()));
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw ToneSettingsFileError(fileError("Cannot write file", path, reason));
+    try {
+        replaceFile(path, formatToneSettings(bank.records()));
+    } catch (const FileError& e) {
+        throw ToneSettingsFileError(e.what());
     }
-    if (!file.commit())
-        throw ToneSettingsFileError(fileError("Cannot write file", path, file.errorString()));
 }
 
 void LoadSettings(const std::string& path, PresetBank& bank) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw ToneSettingsFileError(fileError("Cannot open file", path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ToneSettingsFileError(fileError("Cannot read file", path, file.errorString()));
+    // Never more than 48 lines of the longest a line may be: a FIFO, a device or an endless file
+    // is refused or cut instead of holding up the window or filling the memory. A cut file reads
+    // as one that ends there.
+    std::string bytes;
+    try {
+        bytes = readDocumentFile(path, {std::numeric_limits<std::size_t>::max(), kMaxToneSettingsLineBytes,
+                                        48 * (kMaxToneSettingsLineBytes + 2)});
+    } catch (const FileError& e) {
+        throw ToneSettingsFileError(e.what());
+    }
     // Read into a bank of its own: a file that fails halfway leaves the presets as they were.
-    const MemoryRecords records = parseToneSettings(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), bank.records());
+    const MemoryRecords records = parseToneSettings(bytes, bank.records());
     bank.replace(records);
 }
 

@@ -2,6 +2,7 @@
 
 #include "PresetBank.h"
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ class ToneSettingsFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The longest line a tone settings file is read with; reading ends at a longer one.
+inline constexpr std::size_t kMaxToneSettingsLineBytes = 64 * 1024;
 
 // The 48 lines of a tone settings file, CR LF after each, texts in the locale's 8-bit encoding.
 // Per slot: Name, fEdit, InitFreq, FinalFreq, ActivePage, Duration, Amplitude, WaveForm,
@@ -26,11 +30,13 @@ std::string formatToneSettings(const MemoryRecords& records);
 // 48th are not read. Throws ToneSettingsFileError or ConversionError.
 MemoryRecords parseToneSettings(std::string_view bytes, const MemoryRecords& previous);
 
-// SaveSettings: the bank into `path`. The file is replaced only once it has been written whole.
+// SaveSettings: the bank into `path`. The file is replaced only once it has been written whole;
+// a read-only file, a device, a FIFO or a link planted in a shared folder is refused.
 void SaveSettings(const std::string& path, const PresetBank& bank);
 
-// LoadSettings: reads `path` completely, then takes it over as the bank and relabels the four
-// buttons. On any failure the bank and the captions stay as they were.
+// LoadSettings: reads `path` (a regular file, opened without waiting; no further than a line longer
+// than kMaxToneSettingsLineBytes or the bytes of 48 such lines), then takes it over as the bank and relabels
+// the four buttons. On any failure the bank and the captions stay as they were.
 void LoadSettings(const std::string& path, PresetBank& bank);
 
 // The command-line step: loads `argument` when it names an existing file and its last three

@@ -70,6 +70,8 @@ QString catalogueText(TextId id) {
         return QStringLiteral("Umbenennen");
     case TextId::ShowFrequencySlider:
         return QStringLiteral("&Frequenzregler anzeigen");
+    case TextId::ShowSignalView:
+        return QStringLiteral("&Signalansicht anzeigen");
     case TextId::OnOff:
         return QStringLiteral("EIN");
     case TextId::Help:

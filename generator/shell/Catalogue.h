@@ -42,6 +42,7 @@ enum class TextId {
     Store,
     Rename,
     ShowFrequencySlider,
+    ShowSignalView,
     OnOff,
     Help,
     About,

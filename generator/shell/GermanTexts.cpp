@@ -54,6 +54,7 @@ void TfrmGeneratorUi::retranslateUi() {
     for (QAction* a : {Rename, Rename1, Rename2, Rename3})
         a->setText(catalogueText(T::Rename));
     FreqSlider1->setText(catalogueText(T::ShowFrequencySlider));
+    SignalView1->setText(catalogueText(T::ShowSignalView));
     OnOff1->setText(catalogueText(T::OnOff));
     About1->setTitle(QLatin1Char('&') + catalogueText(T::Help));
     Help1->setText(QLatin1Char('&') + catalogueText(T::Help));

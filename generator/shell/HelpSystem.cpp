@@ -1,9 +1,9 @@
 #include "HelpSystem.h"
 
 #include "Catalogue.h"
+#include "HelpWindow.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 
@@ -38,7 +38,7 @@ void showContext(int context) {
     if (g_opener)
         g_opener(url);
     else
-        QDesktopServices::openUrl(url);
+        HelpWindow::instance()->showPage(url);
 }
 
 void setOpener(std::function<void(const QUrl&)> opener) {

@@ -22,10 +22,10 @@ QString applicationHelpFile();
 // The page of a context, beside the application's help file.
 QUrl contextUrl(int context);
 
-// Opens the page of a context (with the desktop's browser unless an opener is installed).
+// Opens the page of a context in the program's help window (unless an opener is installed).
 void showContext(int context);
 
-// Tests replace the opener so that no browser starts. An empty function restores the default.
+// Tests replace the opener so that no window opens. An empty function restores the default.
 void setOpener(std::function<void(const QUrl&)> opener);
 
 } // namespace help

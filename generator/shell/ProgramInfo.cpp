@@ -14,6 +14,10 @@ std::string environmentValue(const char* name) {
 }
 } // namespace
 
+bool isOption(const std::string& arg) {
+    return arg.size() > 1 && arg.front() == '-';
+}
+
 DisplayEnvironment DisplayEnvironment::fromProcess() {
     return {environmentValue("DISPLAY"), environmentValue("WAYLAND_DISPLAY"),
             environmentValue("QT_QPA_PLATFORM")};
@@ -35,20 +39,24 @@ bool DisplayEnvironment::canShowWindows() const {
 }
 
 std::string programUsage() {
-    return "Usage: tovinator [FILE]\n"
-           "       tovinator --render OUT.wav [OPTIONS] SCRIPT.tns\n"
-           "Tone generator: plays sine, square and triangle tones and sweeps through the sound card.\n"
+    return "Aufruf: tovinator [DATEI]\n"
+           "        tovinator --play SKRIPT.tns [OPTIONEN]\n"
+           "        tovinator --render AUSGABE.wav [OPTIONEN] SKRIPT.tns\n"
+           "Tongenerator: spielt Sinus-, Rechteck- und Dreiecktöne und Sweeps über die Soundkarte.\n"
            "\n"
-           "  (no FILE)      opens the generator's window\n"
-           "  SCRIPT.tns     plays the tone script with only its progress window, then ends\n"
-           "  PRESETS.tnp    opens the window with the four memory presets loaded from the file\n"
-           "  --render       plays a tone script without a sound card or a display and writes what\n"
-           "                 would be heard to a WAV file (tovinator --render --help lists its options)\n"
-           "  -h, --help     shows this text\n"
-           "  --version      shows the version\n"
+           "  (ohne DATEI)   öffnet das Fenster des Generators\n"
+           "  SKRIPT.tns     spielt das Tonskript nur mit seinem Fortschrittsfenster ab und endet dann\n"
+           "  PRESETS.tnp    öffnet das Fenster mit den vier Speichern aus der Datei\n"
+           "  --play         spielt ein Tonskript ohne Bildschirm über die Soundkarte ab\n"
+           "                 (tovinator --play --help zeigt seine Optionen)\n"
+           "  --render       spielt ein Tonskript ohne Soundkarte und Bildschirm ab und schreibt, was zu\n"
+           "                 hören wäre, in eine WAV-Datei (tovinator --render --help zeigt seine Optionen)\n"
+           "  -h, --help     zeigt diesen Text\n"
+           "  --version      zeigt die Version\n"
+           "  --             beendet die Optionen: eine DATEI, deren Name mit \"-\" beginnt, folgt\n"
            "\n"
-           "A FILE whose name does not end in exactly \"tns\" or \"tnp\", or that does not exist, is "
-           "ignored.\n";
+           "Eine DATEI, deren Name nicht genau auf \"tns\" oder \"tnp\" endet oder die es nicht gibt, wird "
+           "ignoriert.\n";
 }
 
 std::string programVersion() {
@@ -67,10 +75,13 @@ std::optional<int> answerWithoutWindow(const std::vector<std::string>& args, con
         out << programVersion();
         return 0;
     }
+    if (isOption(first) && first != "--") {
+        err << "tovinator: Unbekannte Option " << first << "\n" << programUsage();
+        return 2;
+    }
     if (!env.canShowWindows()) {
-        err << "tovinator: the generator needs a graphical session (neither DISPLAY nor WAYLAND_DISPLAY is "
-               "set); "
-               "tovinator --render does not.\n";
+        err << "tovinator: Das Fenster des Generators braucht eine grafische Sitzung (weder DISPLAY noch "
+               "WAYLAND_DISPLAY ist gesetzt); tovinator --play und tovinator --render nicht.\n";
         return 1;
     }
     return std::nullopt;

@@ -20,7 +20,11 @@ struct DisplayEnvironment {
 std::string programUsage();
 std::string programVersion();
 
-// The starts that need no window: --help, -h and --version print and give status 0; a start
+// Whether a first argument is an option rather than a file: it begins with "-" and is not "-".
+bool isOption(const std::string& arg);
+
+// The starts that need no window: --help, -h and --version print and give status 0; any other
+// option ("--" aside, which ends the options) prints the usage on `err` and gives status 2; a start
 // that needs windows without a graphical session says so in one line and gives status 1.
 // Otherwise nothing is printed and nothing is returned: the program goes on.
 // `args` without the program name; only the first one counts, as for a file.

@@ -2,7 +2,8 @@
 
 #include "AlsaBackend.h"
 #include "Catalogue.h"
-#include "DBusScreenSaver.h"
+#include "DBusSleepInhibitor.h"
+#include "DesktopIds.h"
 #include "DeviceList.h"
 #include "GeneratorCore.h"
 #include "SessionEnd.h"
@@ -53,15 +54,17 @@ bool installToolkitTranslations() {
 GeneratorStartup::GeneratorStartup(QStringList arguments, StartupOptions options)
     : m_arguments(std::move(arguments)), m_options(std::move(options)) {
     if (!m_options.makeBackend)
-        m_options.makeBackend = [] { return makeAlsaBackend(); };
+        m_options.makeBackend = [] {
+            // The sound server's mixer shows the stream under the program's name and icon.
+            return makeAlsaBackend(
+                {catalogueText(TextId::ProductName).toStdString(), "test", kGeneratorDesktopId});
+        };
     if (!m_options.devices)
         m_options.devices = [] { return playbackDevices(); };
     if (!m_options.sleep)
         m_options.sleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     if (!m_options.makeScreenSaverBus)
-        m_options.makeScreenSaverBus = []() -> std::unique_ptr<ScreenSaverBus> {
-            return std::make_unique<DBusScreenSaver>(QDBusConnection::sessionBus());
-        };
+        m_options.makeScreenSaverBus = [] { return makeDesktopInhibitors(); };
     if (!m_options.runScript)
         m_options.runScript = [](TfrmGenerator& window, TfrmScript&, const QString& path) {
             window.Runscript(path);
@@ -102,6 +105,8 @@ void GeneratorStartup::createWindows() {
     // The title belongs to the message boxes; the toolkit's display name stays unset, or it would
     // be appended to every window's caption.
     setApplicationTitle(catalogueText(TextId::ProductName));
+    // A Wayland compositor finds the desktop entry, and so the icon, by this name.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kGeneratorDesktopId));
     // The program speaks German on every system, the toolkit's standard dialogs included.
     installToolkitTranslations();
 

@@ -43,7 +43,8 @@ struct StartupOptions {
     std::function<std::unique_ptr<AudioBackend>()> makeBackend; // default: the sound card (ALSA)
     std::function<std::vector<PlaybackDevice>()> devices;       // default: ALSA's playback devices
     std::function<void(int milliseconds)> sleep;                // default: a real sleep
-    // default: the desktop's screen-saver service on the session bus; a null result: none
+    // default: the desktop's screen-saver service on the session bus and the session's sleep
+    // inhibition (makeDesktopInhibitors); a null result: none
     std::function<std::unique_ptr<ScreenSaverBus>()> makeScreenSaverBus;
     ScriptRunner runScript; // default: the main window's script player with the script dialog
     bool showSplash = true;

@@ -47,6 +47,9 @@ TfrmFrequencySlider::TfrmFrequencySlider(FrequencySliderHost& host, QWidget* par
     MaxFreqEdit = new QLineEdit(QStringLiteral("11025"), this);
     MaxFreqEdit->setObjectName(QStringLiteral("MaxFreqEdit"));
     MaxFreqEdit->setGeometry(690, 27, 56, 24);
+    FreqSlider->setAccessibleName(QStringLiteral("Frequenzregler"));
+    MinFreqEdit->setAccessibleName(QStringLiteral("Untere Grenze in Hz"));
+    MaxFreqEdit->setAccessibleName(QStringLiteral("Obere Grenze in Hz"));
     for (QLineEdit* e : {MinFreqEdit, MaxFreqEdit}) {
         e->setFont(editFont);
         e->setProperty(BoundProperty, true);

@@ -10,6 +10,7 @@
 #include "PresetBank.h"
 #include "TAboutBox.h"
 #include "TfrmScript.h"
+#include "TfrmSignalView.h"
 #include "UpDown.h"
 #include "WaveFormList.h"
 #include "WindowSettingsView.h"
@@ -35,7 +36,7 @@ namespace tovin {
 
 TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
     : QMainWindow(parent), m_screenSaverBus(std::move(setup.screenSaverBus)), m_toneFields(m_ui),
-      m_outputPanel(m_ui), m_devices(std::move(setup.devices)),
+      m_outputPanel(m_ui), m_frequencyMarks(m_ui), m_devices(std::move(setup.devices)),
       m_commandLineArgument(std::move(setup.commandLineArgument)) {
     setObjectName(QStringLiteral("frmGenerator"));
     // Single border, not resizable: system menu and minimise, no maximise.
@@ -77,6 +78,7 @@ void TfrmGenerator::FormCreate() {
     m_ui.WaveForm->setCurrentIndex(-1);
     // 2. German texts.
     m_ui.retranslateUi();
+    m_ui.nameControls();
     // 4. Height, and the lamp around the ON/OFF button.
     fitClientHeight();
     m_ui.LED->setGeometry(m_ui.OnButton->x() - 4, m_ui.OnButton->y() - 4, m_ui.OnButton->width() + 8,
@@ -215,6 +217,10 @@ void TfrmGenerator::showMessage(const std::string& text) {
 
 void TfrmGenerator::showError(const std::string& text) {
     showErrorBox(messageBoxOwner(), QString::fromStdString(text));
+}
+
+void TfrmGenerator::frequenciesChecked(std::int32_t fs) {
+    m_frequencyMarks.checked(m_toneFields, fs);
 }
 
 void TfrmGenerator::hideScriptDialog() {

@@ -6,6 +6,7 @@
 #include "TfrmFlash.h"
 #include "TfrmFrequencySlider.h"
 #include "TfrmGeneratorUi.h"
+#include "WindowFrequencyMarks.h"
 #include "WindowOutputPanel.h"
 #include "WindowToneFields.h"
 
@@ -28,6 +29,7 @@ class PresetBank;
 class ScreenSaverBus;
 class TAboutBox;
 class TfrmScript;
+class SignalViewControl;
 class WindowSettingsView;
 
 // What the main window is created with: the sound backend, the playback devices listed at start-up
@@ -102,6 +104,8 @@ public:
 
     // The controls under their design names.
     TfrmGeneratorUi& ui() { return m_ui; }
+    // Which frequency fields are shown as out of range.
+    const FrequencyMarks& frequencyMarks() const { return m_frequencyMarks.marks(); }
 
     QFileDialog* OpenDialog2 = nullptr; // the tone script to run; made by its first use
     QFileDialog* SaveDialog2 = nullptr; // tone settings files; both made by their first use
@@ -132,6 +136,7 @@ private:
     void setSliderPosition(int position) override;
     void setSliderMaximum(int position) override;
     void setMaxFreqText(const std::string& text) override;
+    void frequenciesChecked(std::int32_t fs) override;
 
     // FrequencySliderHost, in TfrmGeneratorSlider.cpp.
     std::string frequencyText() const override;
@@ -150,6 +155,8 @@ private:
     // TfrmGeneratorPresets.cpp
     void bindPresets();
     bool nameBoxEvent(QObject* watched, QEvent* event);
+    bool memoryButtonEvent(QObject* watched, QEvent* event);
+    bool frequencyKey(QObject* watched, QEvent* event);
     void loadCommandLineSettings();
     void makeToneSettingsDialogs();
     void toneSettingsCommand(bool save);
@@ -159,6 +166,7 @@ private:
     TfrmGeneratorUi m_ui;
     WindowToneFields m_toneFields;
     WindowOutputPanel m_outputPanel;
+    WindowFrequencyMarks m_frequencyMarks;
     std::unique_ptr<GeneratorCore> m_core;
     std::unique_ptr<WindowSettingsView> m_settingsView;
     std::unique_ptr<PresetBank> m_presets;
@@ -169,6 +177,8 @@ private:
     TfrmScript* m_scriptDialog = nullptr;
     QPointer<TfrmFlash> m_flash;
     QPointer<TfrmFrequencySlider> m_slider;
+    // The signal view and its menu item; goes before the core whose output it listens to.
+    std::unique_ptr<SignalViewControl> m_signalView;
 };
 
 } // namespace tovin

@@ -1,7 +1,9 @@
 // The main window's events, each bound to its handler inside an error boundary.
+#include "FrequencySteps.h"
 #include "GeneratorCore.h"
 #include "HelpSystem.h"
 #include "TfrmGenerator.h"
+#include "TfrmSignalView.h"
 #include "WaveFormList.h"
 
 #include <QAction>
@@ -38,8 +40,12 @@ void TfrmGenerator::bindEvents() {
                  {m_ui.Amplitude, ToneText::Amplitude}};
     for (const auto& t : texts) {
         const ToneText field = t.field;
-        connect(t.edit, &QLineEdit::textChanged, this,
-                [this, &logic, field] { guarded([&logic, field] { logic.textChanged(field); }); });
+        QLineEdit* edit = t.edit;
+        connect(edit, &QLineEdit::textChanged, this, [this, &logic, field, edit] {
+            guarded([&logic, field] { logic.textChanged(field); });
+            // The text as the guard left it: a repaired text counts, not the one typed.
+            m_frequencyMarks.textChanged(field, edit->text());
+        });
     }
     // Clicks: a mark changed by the user or by code.
     const struct {
@@ -81,6 +87,7 @@ void TfrmGenerator::bindEvents() {
     connect(m_ui.RunScript1, &QAction::triggered, this, [this] { RunScript1Click(); });
     connect(m_ui.OpenPandrel1, &QAction::triggered, this, [this] { OpenPandrel1Click(); });
     connect(m_ui.FreqSlider1, &QAction::triggered, this, [this] { FreqSlider1Click(); });
+    m_signalView = std::make_unique<SignalViewControl>(m_ui.SignalView1, this, m_core->audioOut);
     // Flashscreenwhenfinished1 only carries its check mark, read at each stop. The screen-saver
     // option is followed at once, also when code sets it: the inhibition may have to go.
     connect(m_ui.DisableScreensaver, &QAction::toggled, this,
@@ -108,7 +115,7 @@ void TfrmGenerator::bindLeaveEvents() {
 }
 
 bool TfrmGenerator::eventFilter(QObject* watched, QEvent* e) {
-    if (nameBoxEvent(watched, e))
+    if (nameBoxEvent(watched, e) || memoryButtonEvent(watched, e) || frequencyKey(watched, e))
         return true;
     if (e->type() == QEvent::FocusOut) {
         // "Left" means focus moved to another control of this window; switching windows or opening
@@ -141,6 +148,34 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* e) {
 } // namespace tovin
 
 namespace tovin {
+
+// Shift+Up/Down and Ctrl+Up/Down in a frequency field: 1 Hz or an octave. The text is set as the
+// spin buttons set it, so its change handler runs as for typing; the tone takes it when the field
+// is left. Plain Up/Down stay the spin buttons' 100 Hz.
+bool TfrmGenerator::frequencyKey(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    if (watched != m_ui.fEdit && watched != m_ui.fInit && watched != m_ui.fFinal)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)
+        return false;
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool up = key->key() == Qt::Key_Up;
+    FrequencyStep step;
+    if (mods == Qt::ShiftModifier)
+        step = up ? FrequencyStep::HertzUp : FrequencyStep::HertzDown;
+    else if (mods == Qt::ControlModifier)
+        step = up ? FrequencyStep::OctaveUp : FrequencyStep::OctaveDown;
+    else
+        return false;
+    auto* edit = static_cast<QLineEdit*>(watched);
+    if (!edit->isEnabled() || edit->isReadOnly())
+        return true;
+    if (const auto text = steppedFrequencyText(edit->text().toStdString(), step))
+        edit->setText(QString::fromStdString(*text));
+    return true;
+}
 
 // F1 on a highlighted menu item opens the item's context, else its menu's, else the window's.
 bool TfrmGenerator::menuHelpKey(QMenu* menu, QEvent* event) {

@@ -53,11 +53,15 @@ void TfrmGeneratorUi::setupMenu(QMainWindow* window) {
                         QKeySequence(Qt::CTRL | Qt::Key_E));
     separator(File1, "N6");
     Exit1 = item(File1, "Exit1", QStringLiteral("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    // Ctrl+Q as well, as on the desktop; the menu keeps showing Ctrl+X.
+    Exit1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
     Recall1 = MainMenu1->addMenu(QStringLiteral("&Tools"));
     Recall1->setObjectName(QStringLiteral("Recall1"));
     FreqSlider1 = checkItem(Recall1, "FreqSlider1", QStringLiteral("Show &Frequency Slider"), false,
                             QKeySequence(Qt::CTRL | Qt::Key_F));
+    SignalView1 = checkItem(Recall1, "SignalView1", QStringLiteral("Show &Signal View"), false,
+                            QKeySequence(Qt::CTRL | Qt::Key_G));
     DisableScreensaver =
         checkItem(Recall1, "DisableScreensaver", QStringLiteral("Disable Screensaver when active"), true);
     Flashscreenwhenfinished1 =

@@ -9,16 +9,20 @@
 #include "WindowSettingsView.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace tovin {
 
 namespace {
 constexpr const char* NameBoxSlotProperty = "presetSlot";
+constexpr const char* MemoryButtonSlotProperty = "memoryButtonSlot";
 constexpr int EnterKey = 13;
 } // namespace
 
@@ -30,6 +34,12 @@ void TfrmGenerator::bindPresets() {
                 [this, slot] { MemoryClick(slot); });
         connect(stores[slot - 1], &QAction::triggered, this, [this, slot] { StoreClick(slot); });
         connect(renames[slot - 1], &QAction::triggered, this, [this, slot] { RenameClick(slot); });
+        QPushButton* button = m_settingsView->memoryButton(slot);
+        button->setProperty(MemoryButtonSlotProperty, slot);
+        // A click still takes the focus, but only the left button's (memoryButtonEvent): a right
+        // click for the store menu leaves the field being edited as it is, unleft.
+        button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(this);
         QLineEdit* box = m_settingsView->nameBox(slot);
         box->setProperty(NameBoxSlotProperty, slot);
         box->installEventFilter(this);
@@ -56,6 +66,38 @@ bool TfrmGenerator::nameBoxEvent(QObject* watched, QEvent* e) {
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             MemEditExit(slot);
     }
+    return false;
+}
+
+// The memory buttons: the left button focuses as a click does; the context-menu key and
+// Shift+F10 open the store and rename menu of a focused button, its first entry highlighted.
+bool TfrmGenerator::memoryButtonEvent(QObject* watched, QEvent* e) {
+    const int slot = watched->property(MemoryButtonSlotProperty).toInt();
+    if (!slot)
+        return false;
+    auto* button = static_cast<QPushButton*>(watched);
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && button->isEnabled())
+            button->setFocus(Qt::MouseFocusReason);
+        return false;
+    }
+    if (e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const bool menuKey = key->key() == Qt::Key_Menu ||
+                             (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        if (!menuKey)
+            return false;
+        QMenu* menus[] = {m_ui.PopupMenu1, m_ui.PopupMenu2, m_ui.PopupMenu3, m_ui.PopupMenu4};
+        QMenu* menu = menus[slot - 1];
+        if (!menu->actions().isEmpty())
+            menu->setActiveAction(menu->actions().first());
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        return true;
+    }
+    // The context-menu key also arrives as a context-menu request; it is handled above.
+    if (e->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Keyboard)
+        return true;
     return false;
 }
 

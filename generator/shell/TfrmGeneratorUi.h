@@ -28,6 +28,9 @@ struct TfrmGeneratorUi {
     void setupUi(QMainWindow* window);
     // The German texts, applied in a fixed order when the window is created. Hints stay English.
     void retranslateUi();
+    // A name of its own for each control a screen reader reaches, after the German texts: the
+    // field's label, or what a button without words does. Descriptions stay the hints.
+    void nameControls();
     // The parts of setupUi: the client area's controls, and the menus.
     void setupControls(QMainWindow* window);
     void setupMenu(QMainWindow* window);
@@ -106,6 +109,7 @@ struct TfrmGeneratorUi {
     QAction* Exit1 = nullptr;
     QMenu* Recall1 = nullptr;
     QAction* FreqSlider1 = nullptr;
+    QAction* SignalView1 = nullptr; // shows the signal view
     QAction* DisableScreensaver = nullptr;
     QAction* Flashscreenwhenfinished1 = nullptr;
     QAction* OnOff1 = nullptr;

@@ -37,6 +37,9 @@ TfrmScript::TfrmScript(QWidget* mainWindow, OutputController& output)
     Next->setObjectName(QStringLiteral("Next"));
     Next->setGeometry(111, 44, 75, 25);
     Next->setAutoDefault(false);
+    // The buttons keep their English words; a screen reader says what they do in German.
+    Cancel->setAccessibleName(QStringLiteral("Abbrechen"));
+    Next->setAccessibleName(QStringLiteral("Weiter"));
     connect(Cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
     connect(Next, &QPushButton::clicked, this, [this] { NextClick(); });
 }

@@ -45,6 +45,12 @@ void UpDown::stepBy(int steps) {
         m_associate->setText(QString::number(m_position));
 }
 
+void UpDown::setFieldName(const QString& name) {
+    setAccessibleName(name);
+    m_up->setAccessibleName(name + QStringLiteral(" erhöhen"));
+    m_down->setAccessibleName(name + QStringLiteral(" verringern"));
+}
+
 bool UpDown::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_associate && event->type() == QEvent::KeyPress && isEnabled()) {
         const auto* key = static_cast<QKeyEvent*>(event);

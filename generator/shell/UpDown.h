@@ -21,6 +21,9 @@ public:
     int position() const { return m_position; }
     QLineEdit* associate() const { return m_associate; }
 
+    // Names the two buttons for screen readers after the field: "<name> erhöhen", "<name> verringern".
+    void setFieldName(const QString& name);
+
     // One click up (steps > 0) or down (steps < 0).
     void stepBy(int steps);
 

@@ -35,6 +35,8 @@ QAction* itemOf(const TfrmGeneratorUi& w, SettingItem item) {
         return w.DisableScreensaver;
     case SettingItem::FreqSlider1:
         return w.FreqSlider1;
+    case SettingItem::SignalView1:
+        return w.SignalView1;
     }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,28 @@ TEST(ScreenSaverInhibition, PassesNameAndReason) {
     inhibition.setOutputActive(true);
     EXPECT_EQ(bus.application, "tovinator");
     EXPECT_EQ(bus.reason, "Ton wird abgespielt");
+}
+
+TEST(ScreenSaverInhibition, AGroupHoldsAndReleasesEveryMember) {
+    auto first = std::make_unique<CallLog>();
+    auto second = std::make_unique<CallLog>();
+    CallLog* a = first.get();
+    CallLog* b = second.get();
+    ScreenSaverBusGroup group;
+    group.add(std::move(first));
+    group.add(std::move(second));
+    {
+        ScreenSaverInhibition inhibition(&group, "Tovin Generator", "Ton wird abgespielt");
+        inhibition.setOptionChecked(true);
+        inhibition.setOutputActive(true);
+        inhibition.setOutputActive(false);
+        inhibition.setOutputActive(true);
+    }
+    for (const CallLog* log : {a, b}) {
+        EXPECT_EQ(log->calls, "IUIU");
+        EXPECT_EQ(log->application, "Tovin Generator");
+        EXPECT_EQ(log->reason, "Ton wird abgespielt");
+    }
 }
 
 TEST(ScreenSaverInhibition, NoBusChangesNothingElse) {

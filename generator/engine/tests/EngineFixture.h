@@ -20,6 +20,7 @@ struct RecordingContext : ToneContext {
     bool freqSliderChecked() const override { return sliderShown; }
     void setSliderPosition(int position) override { sliderPositions.push_back(position); }
     void showError(const std::string& message) override { errors.push_back(message); }
+    void frequenciesChecked(std::int32_t fs) override { checkedRates.push_back(fs); }
 
     bool active = false;
     bool sliderShown = false;
@@ -27,6 +28,7 @@ struct RecordingContext : ToneContext {
     std::vector<int> devices;
     std::vector<int> sliderPositions;
     std::vector<std::string> errors;
+    std::vector<std::int32_t> checkedRates;
 };
 
 // The engine as the window wires it: state, in-memory tone fields bound to the handlers, and a
@@ -51,6 +53,7 @@ protected:
     std::vector<int>& devices = context.devices;
     std::vector<int>& sliderPositions = context.sliderPositions;
     std::vector<std::string>& errors = context.errors;
+    std::vector<std::int32_t>& checkedRates = context.checkedRates;
 };
 
 } // namespace tovin::test

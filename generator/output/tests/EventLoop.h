@@ -10,6 +10,9 @@ namespace tovin::test {
 
 // One application object for the whole test program: the output posts its notifications to it.
 inline QCoreApplication& app() {
+    // A window test that borrows these helpers has made its own, graphical one.
+    if (QCoreApplication* existing = QCoreApplication::instance())
+        return *existing;
     static int argc = 1;
     static char name[] = "tovin_output_test";
     static char* argv[] = {name, nullptr};

@@ -11,7 +11,13 @@
 #include <iterator>
 #include <vector>
 
+#include <cerrno>
+#include <functional>
+#include <utility>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace tovin;
 
@@ -125,4 +131,79 @@ TEST(WavWriter, AFailedAppendCutsTheFileBackToWhatTheHeaderDescribes) {
     const auto f = readAll(path);
     expectValid(f, 11025, 8, 501);
     EXPECT_EQ(f.back(), 0) << "pad byte";
+}
+
+// An output that cannot be rewritten at its start gets a stream: the header once with the sizes
+// "unknown", then the samples in order and nothing after them (no pad byte a reader would take for
+// a sample). A pipe, and a file opened for appending, are such outputs.
+TEST(WavWriter, AnOutputThatCannotSeekGetsAStreamWithUnknownSizes) {
+    QTemporaryDir dir;
+    const std::string appended = dir.path().toStdString() + "/appended.wav";
+    std::ofstream(appended, std::ios::binary) << "before";
+    struct Case {
+        const char* name;
+        std::function<std::pair<int, std::function<std::vector<std::uint8_t>()>>()> open;
+    };
+    int pipeEnds[2] = {-1, -1};
+    const Case cases[] = {
+        {"pipe",
+         [&] {
+             EXPECT_EQ(::pipe(pipeEnds), 0);
+             return std::make_pair(pipeEnds[1], std::function<std::vector<std::uint8_t>()>([&] {
+                                       std::vector<std::uint8_t> bytes(1024);
+                                       const ssize_t n = ::read(pipeEnds[0], bytes.data(), bytes.size());
+                                       bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+                                       ::close(pipeEnds[0]);
+                                       return bytes;
+                                   }));
+         }},
+        {"file opened for appending",
+         [&] {
+             const int fd = ::open(appended.c_str(), O_WRONLY | O_APPEND);
+             return std::make_pair(fd, std::function<std::vector<std::uint8_t>()>([&] {
+                                       const auto all = readAll(appended);
+                                       return std::vector<std::uint8_t>(all.begin() + 6, all.end());
+                                   }));
+         }},
+    };
+    for (const Case& c : cases) {
+        auto [fd, written] = c.open();
+        ASSERT_GE(fd, 0) << c.name;
+        WavWriter w(fd, "-", 11025, 8);
+        EXPECT_TRUE(w.streamed()) << c.name;
+        w.appendSilence(3);
+        const std::uint8_t one = 200;
+        w.append(&one, 1);
+        w.appendSilence(1);
+        w.close();
+        const std::vector<std::uint8_t> f = written();
+        ASSERT_EQ(f.size(), 44u + 5u) << c.name;
+        EXPECT_EQ(std::string(f.begin(), f.begin() + 4), "RIFF") << c.name;
+        EXPECT_EQ(le32(f, 4), 0xFFFFFFFFu) << c.name;
+        EXPECT_EQ(std::string(f.begin() + 36, f.begin() + 40), "data") << c.name;
+        EXPECT_EQ(le32(f, 40), 0xFFFFFFFFu) << c.name;
+        EXPECT_EQ(le32(f, 24), 11025u) << c.name;
+        EXPECT_EQ(std::vector<std::uint8_t>(f.begin() + 44, f.end()),
+                  (std::vector<std::uint8_t>{128, 128, 128, 200, 128}))
+            << c.name;
+    }
+    // A file written from its start keeps its exact sizes.
+    const std::string plain = dir.path().toStdString() + "/plain.wav";
+    WavWriter w(::open(plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), plain, 11025, 8);
+    EXPECT_FALSE(w.streamed());
+}
+
+// The reader of a pipe that has gone away is told apart from other failures by its error number.
+TEST(WavWriter, AReaderThatWentAwayIsReportedAsABrokenPipe) {
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    try {
+        WavWriter w(ends[1], "-", 11025, 16);
+        ADD_FAILURE() << "the header went into a pipe without a reader";
+    } catch (const WavWriteError& e) {
+        EXPECT_EQ(e.error(), EPIPE) << e.what();
+    }
+    std::signal(SIGPIPE, previous);
 }

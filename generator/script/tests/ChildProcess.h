@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ struct ChildOptions {
     std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE in bytes
     std::vector<std::string> environment; // NAME=value, set in the child's environment
     int timeoutSeconds = 120;
+    // Called about every 20 ms while the child runs, with its process id: a test signals it there.
+    std::function<void(pid_t)> whileRunning;
 };
 
 inline ChildRun runChild(const std::string& program, const std::vector<std::string>& args,
@@ -89,6 +92,8 @@ inline ChildRun runChild(const std::string& program, const std::vector<std::stri
         const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
         if (done == pid)
             break;
+        if (options.whileRunning)
+            options.whileRunning(pid);
         if (std::chrono::steady_clock::now() > deadline) {
             run.timedOut = true;
             ::kill(pid, SIGKILL);

@@ -45,7 +45,7 @@ TEST(CleanRender, BadRampValuesExitWithTheAllowedRangeAndWriteNothing) {
         TempFolder folder;
         const RenderResult r = render(folder, {"--ramp", value}, {"tone 440 1 0 0 100", "end"});
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.errors.find("from 1 to 50"), std::string::npos) << r.errors;
+        EXPECT_NE(r.errors.find("von 1 bis 50"), std::string::npos) << r.errors;
         EXPECT_FALSE(std::filesystem::exists(folder.file("out.wav")));
     }
     std::string error;

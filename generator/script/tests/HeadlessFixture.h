@@ -87,6 +87,7 @@ public:
     std::unique_ptr<HeadlessGenerator> generator;
     std::vector<std::pair<ScriptHost::Message, std::string>> messages;
     std::vector<std::string> soundcardMessages;
+    std::vector<std::string> rejectedNotes;
     std::vector<long> bytesPerOpening;
     std::function<void()> onProcessMessages;
     std::function<void()> onSleepStep;
@@ -98,6 +99,7 @@ private:
         messages.emplace_back(kind, text);
     }
     void soundcardMessage(const std::string& text) override { soundcardMessages.push_back(text); }
+    void rejectedLine(const std::string& note) override { rejectedNotes.push_back(note); }
     void processedMessages() override {
         // Never hang: a run that goes on for ever is cancelled and reported.
         if (++passes == kMaxPasses) {

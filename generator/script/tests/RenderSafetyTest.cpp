@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +84,7 @@ TEST(RenderSafety, AnOutputThatIsTheScriptItselfIsRefused) {
         const ChildRun r = render({c.output, c.script});
         EXPECT_TRUE(r.exited) << c.name;
         EXPECT_EQ(r.status, 2) << c.name << ": " << r.errors;
-        EXPECT_NE(r.errors.find("is the script itself"), std::string::npos) << c.name << ": " << r.errors;
+        EXPECT_NE(r.errors.find("ist das Skript selbst"), std::string::npos) << c.name << ": " << r.errors;
         EXPECT_EQ(contents(script), before) << c.name;
     }
     EXPECT_EQ(namesIn(folder.file("")), (std::set<std::string>{"s.tns", "link.tns", "hard.tns"}));
@@ -152,6 +153,75 @@ TEST(RenderSafety, TheOutputTakesThePlaceOfTheTargetOnlyAtTheEnd) {
     const ChildRun missing = render({folder.file("no/such/folder.wav"), script});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.errors.find("No such file or directory"), std::string::npos) << missing.errors;
+}
+
+// Ctrl+C, a kill or a closed terminal in the middle of a long render: the half-written temporary
+// file goes, the old output stays, and the status is the one shells give a process the signal
+// ended.
+TEST(RenderSafety, ASignalDuringARenderRemovesTheTemporaryFile) {
+    TempFolder folder;
+    const std::string out = folder.file("out.wav");
+    // About 1 GB at 96000 samples/s: far longer than the test waits.
+    const std::string script = folder.script({"tone 1000 3000 0 0 100 ", "end"});
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        std::ofstream(out, std::ios::binary) << "the user's old file";
+        bool sent = false;
+        std::uintmax_t sizeWhenSent = 0;
+        ChildOptions options = timeLimit(60);
+        options.whileRunning = [&](pid_t pid) {
+            if (sent)
+                return;
+            for (const auto& entry : fs::directory_iterator(folder.file(""))) {
+                const std::string name = entry.path().filename().string();
+                std::error_code ec;
+                const std::uintmax_t size = fs::file_size(entry.path(), ec);
+                if (name.rfind(".out.wav.", 0) == 0 && !ec && size > 4 * 1024 * 1024) {
+                    sizeWhenSent = size;
+                    ::kill(pid, signal);
+                    sent = true;
+                }
+            }
+        };
+        const ChildRun r = render({out, "--bandwidth", "48000", script}, options);
+        ASSERT_TRUE(sent) << "no temporary file grew: " << r.errors;
+        EXPECT_GT(sizeWhenSent, 4u * 1024 * 1024);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_TRUE(r.exited) << "ended by signal " << r.signal;
+        EXPECT_EQ(r.status, 128 + signal) << r.errors;
+        EXPECT_TRUE(contents(out) == "the user's old file") << "the old output was replaced";
+        EXPECT_EQ(namesIn(folder.file("")), (std::set<std::string>{"out.wav", "test.tns"}));
+    }
+}
+
+// Outputs the render must not replace: a read-only file, and (with a second user, as root) a link
+// that another user planted in a shared sticky folder such as /tmp, pointing at the user's file.
+TEST(RenderSafety, AReadOnlyOutputOrAPlantedLinkIsRefused) {
+    TempFolder folder;
+    const std::string script = folder.script({"tone 440 1 0 0 100 ", "end"});
+    const std::string readOnly = folder.file("kept.wav");
+    std::ofstream(readOnly, std::ios::binary) << "read-only";
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const ChildRun r = render({readOnly, script});
+    EXPECT_EQ(r.status, 1) << r.errors;
+    EXPECT_NE(r.errors.find("ist schreibgeschützt und wurde nicht ersetzt"), std::string::npos) << r.errors;
+    EXPECT_TRUE(contents(readOnly) == "read-only") << "the read-only file was replaced";
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another user needs root";
+    const fs::path shared = folder.file("shared");
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const std::string victim = folder.file("private.wav");
+    std::ofstream(victim, std::ios::binary) << "the victim's own";
+    fs::create_symlink(victim, shared / "out.wav");
+    ASSERT_EQ(::lchown((shared / "out.wav").c_str(), 65534, 65534), 0); // nobody
+    const ChildRun planted = render({(shared / "out.wav").string(), script});
+    EXPECT_EQ(planted.status, 1) << planted.errors;
+    EXPECT_NE(planted.errors.find("Permission denied"), std::string::npos) << planted.errors;
+    EXPECT_TRUE(contents(victim) == "the victim's own") << "the victim's file was replaced";
+    EXPECT_TRUE(fs::is_symlink(shared / "out.wav"));
+    EXPECT_EQ(namesIn(shared.string()), std::set<std::string>{"out.wav"});
 }
 
 TEST(RenderSafety, AFailedWriteSaysWhyAndLeavesAValidWav) {

@@ -254,7 +254,7 @@ TEST(Renderer, BadCommandLinesWriteNothing) {
     for (const auto& args : cases) {
         const RenderResult r = render(args);
         EXPECT_EQ(r.status, 2) << r.errors;
-        EXPECT_NE(r.errors.find("Usage: tovinator --render"), std::string::npos) << r.errors;
+        EXPECT_NE(r.errors.find("Aufruf: tovinator --render"), std::string::npos) << r.errors;
         EXPECT_FALSE(std::filesystem::exists(out));
     }
     const RenderResult missing = render({out, folder.file("missing.tns")});
@@ -309,6 +309,35 @@ TEST(Renderer, RunsAsAProcess) {
             EXPECT_EQ(wav.samples(), c.samples);
         }
     }
+}
+
+} // namespace
+} // namespace tovin
+
+namespace tovin {
+namespace {
+
+// A line played with a rejected field is noted once on standard error, also when the script is
+// played again; what plays is what it was without the note.
+TEST(Renderer, ALineWithARejectedFieldIsNotedOnceOnStandardError) {
+    TempFolder folder;
+    const RenderResult r =
+        renderLines(folder, {"--passes", "2"},
+                    {"tone 440 1 0 0 100 ", "sweep 100 20000 1 0 0 100 1", "tone 440 1 0 0 100 ", "repeat "});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    const std::string note2 = "tovinator: Zeile 2: Endfrequenz \"20000\" liegt außerhalb des erlaubten "
+                              "Bereichs (über 0 Hz und unter 11025 Hz); gespielt werden die Werte des "
+                              "letzten gültigen Tons\n";
+    const std::string note3 = "tovinator: Zeile 3: Endfrequenz \"20000\" liegt außerhalb des erlaubten "
+                              "Bereichs (über 0 Hz und unter 11025 Hz); gespielt werden die Werte des "
+                              "letzten gültigen Tons\n";
+    // In the second pass line 1 is rejected too (the end frequency stays), and noted then.
+    const std::string note1 = "tovinator: Zeile 1: Endfrequenz";
+    EXPECT_EQ(r.errors.substr(0, note2.size() + note3.size()), note2 + note3) << r.errors;
+    EXPECT_EQ(r.errors.find(note2, 1), std::string::npos) << "noted once";
+    EXPECT_NE(r.errors.find(note1), std::string::npos) << r.errors;
+    // Six tone lines of one second each, all played.
+    EXPECT_EQ(readWav(folder.file("out.wav")).samples(), 6u * 32768u);
 }
 
 } // namespace

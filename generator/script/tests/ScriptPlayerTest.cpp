@@ -1,3 +1,4 @@
+#include "FrequencyLimits.h"
 #include "HeadlessFixture.h"
 #include "ScriptLines.h"
 
@@ -347,6 +348,48 @@ TEST(ScriptPlayer, TheFileIsReadOnceFromItsOpeningAndLinesAfterEndAreNeverRead) 
     run->Runscript(path);
     EXPECT_TRUE(run.messages.empty());
     EXPECT_EQ(run->labels(), (std::vector<std::string>{"Zeile 1: rem", "Zeile 2: end"}));
+}
+
+} // namespace
+} // namespace tovin
+
+namespace tovin {
+namespace {
+
+// A rejected frequency field (here the sweep's end, above the bandwidth of 11025 Hz) makes every
+// later tone line play the values of the last accepted tone: its period, and the phase step where
+// the earlier sweep left it. So a 2-second tone line plays for that sweep's 10 seconds at a
+// frequency it never named, as the rules say; each such line is noted, naming the field and range.
+TEST(ScriptPlayer, ARejectedFieldPlaysTheLastAcceptedToneAndIsNoted) {
+    TempFolder folder;
+    HeadlessRun run;
+    const std::string path = folder.script(
+        {"sweep 100 5000 10 0 50 100 1", "sweep 100 20000 2 0 50 100 1", "tone 440 2 0 50 100 ", "end"});
+    std::map<std::string, std::vector<double>> phaseSteps; // by line label, while playing
+    run.onProcessMessages = [&] {
+        if (run->SignalRunning())
+            phaseSteps[run->lastLabel()].push_back(run->core().state.PhaseInc);
+    };
+    run->Runscript(path);
+
+    const long tenSeconds = 26 * 16384; // 220500 samples; the buffer that reaches the end is not played
+    ASSERT_GE(run.bytesPerOpening.size(), 3u);
+    EXPECT_EQ(run.bytesPerOpening[0], tenSeconds);
+    EXPECT_EQ(run.bytesPerOpening[1], tenSeconds) << "the rejected sweep plays the last period";
+    EXPECT_EQ(run.bytesPerOpening[2], tenSeconds) << "the 2-second tone plays the last period";
+
+    const std::vector<double>& tone = phaseSteps["Zeile 3: tone"];
+    ASSERT_FALSE(tone.empty());
+    const double fourForty = static_cast<float>(440.0L / 22050) * 2.0 * M_PI;
+    for (double step : tone) {
+        EXPECT_EQ(step, phaseSteps["Zeile 2: sweep"].back()) << "the step the sweep left, held";
+        EXPECT_NE(step, fourForty);
+    }
+
+    const std::string note2 = rejectedLineNote(2, ToneText::fFinal, "20000", 22050);
+    const std::string note3 = rejectedLineNote(3, ToneText::fFinal, "20000", 22050);
+    EXPECT_EQ(run.rejectedNotes, (std::vector<std::string>{note2, note3}));
+    EXPECT_TRUE(run.messages.empty());
 }
 
 } // namespace

@@ -66,7 +66,8 @@ private:
                                              {SettingList::cboSoundQuality, -1}};
     std::map<SettingItem, bool> m_checked = {{SettingItem::Flashscreenwhenfinished1, true},
                                              {SettingItem::DisableScreensaver, true},
-                                             {SettingItem::FreqSlider1, false}};
+                                             {SettingItem::FreqSlider1, false},
+                                             {SettingItem::SignalView1, false}};
 };
 
 // The presets bar in memory: the German captions of a fresh start, the name boxes closed.

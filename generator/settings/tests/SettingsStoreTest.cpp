@@ -5,7 +5,14 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace tovin {
 inline void PrintTo(const StoredSettings& s, std::ostream* os) {
@@ -146,11 +153,136 @@ TEST_F(SettingsStoreTest, ValuesSurviveAWriteAndANewStart) {
                                              "FreqSlider1 Fs PositiveOffset SoundQ WaveForm");
 }
 
+// The signal view's check mark lives beside the nine: written only while set, read as false when
+// missing or unreadable, and never a reason to drop the nine.
+TEST_F(SettingsStoreTest, TheSignalViewMarkLivesBesideTheNine) {
+    const struct {
+        const char* line; // added to the nine; none: nothing added
+        bool checked;
+    } cases[] = {{nullptr, false},        {"SignalView=1", true}, {"SignalView=ja", false},
+                 {"SignalView=0", false}, {"SignalView=", false}, {"SignalView=5", true}};
+    // (Each file differs in length from the one before: the settings reader of the toolkit keeps a
+    // file it has read while its size and time stay the same.)
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = ChangedLines;
+        if (c.line)
+            lines.push_back(c.line);
+        writeFile(lines);
+        ReadStoredSettings(store, lists, fields);
+        StoredSettings expected = Changed;
+        expected.SignalView1 = c.checked;
+        EXPECT_EQ(applied(), expected) << (c.line ? c.line : "none");
+    }
+
+    StoredSettings shown = Changed;
+    shown.SignalView1 = true;
+    ASSERT_TRUE(store.write(shown));
+    EXPECT_EQ(QSettings(store.filePath(), QSettings::IniFormat).value("SignalView").toString(), QStringLiteral("1"));
+    EXPECT_EQ(store.read(), shown);
+    // Unchecked again: the file goes back to exactly the nine.
+    ASSERT_TRUE(store.write(Changed));
+    EXPECT_EQ(QSettings(store.filePath(), QSettings::IniFormat).allKeys().size(), 9);
+    EXPECT_EQ(store.read(), Changed);
+}
+
 TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndLeavesNoHalfFile) {
     // A plain file where the maker's folder belongs: nothing can be created below it.
     folder.write(folder.path("Vestrel"), "in the way");
     EXPECT_FALSE(store.write(Changed));
     EXPECT_FALSE(store.read().has_value());
+}
+
+// The stored settings file as something else: read as if missing, without waiting; the close's
+// write either replaces it with the nine values or says it could not, within its time, and never
+// replaces a device, a FIFO, a read-only file or another user's file.
+TEST_F(SettingsStoreTest, HostileSettingsFilesNeitherHangNorGetReplacedNorFailFalsely) {
+    namespace fs = std::filesystem;
+    const fs::path file = store.filePath().toStdString();
+    const fs::path vestrel = file.parent_path();
+    const fs::path outside = fs::path(folder.folder().toStdString()) / "outside";
+    struct Case {
+        const char* name;
+        bool needsRoot;
+        std::function<void()> make;
+        bool written;
+        std::function<void()> unchanged; // what must still be as it was
+        bool readable = false;           // holds the nine values before the write
+    };
+    const auto isFifo = [](const fs::path& p) {
+        return [p] { EXPECT_TRUE(fs::is_fifo(fs::symlink_status(p))); };
+    };
+    const auto isDevice = [](const fs::path& p) {
+        return [p] { EXPECT_TRUE(fs::is_character_file(fs::symlink_status(p))); };
+    };
+    const auto holds = [](const fs::path& p, std::string text) {
+        return [p, text] { EXPECT_EQ(TempFolder::read(p.string()), text); };
+    };
+    const std::string garbage =
+        std::string("\x00\xff[[[=\n\x01Fs==\r\n[General\n", 24) + std::string(300, '\x7f');
+    const std::vector<Case> cases{
+        {"fifo", false, [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, false, isFifo(file)},
+        {"link to a fifo", false,
+         [&] {
+             ASSERT_EQ(::mkfifo(outside.c_str(), 0600), 0);
+             fs::create_symlink(outside, file);
+         },
+         false, isFifo(outside)},
+        {"link to /dev/zero", false, [&] { fs::create_symlink("/dev/zero", file); }, false, [] {}},
+        {"folder", false, [&] { fs::create_directories(file / "inside"); }, false,
+         [&] { EXPECT_TRUE(fs::is_directory(file / "inside")); }},
+        {"garbage", false, [&] { folder.write(file.string(), garbage); }, true, [] {}},
+        {"read-only", false,
+         [&] {
+             writeFile(ChangedLines);
+             fs::permissions(file, fs::perms::owner_read);
+         },
+         false,
+         holds(file, "[General]\nFs=4\nBuffers=0\nBufferSize=4\nSoundQ=0\nWaveForm=2\n"
+                     "Flashscreenwhenfinished=1\nDisableScreensaver=1\nFreqSlider1=1\nPositiveOffset=1\n"),
+         true},
+        {"link to a device node", true,
+         [&] {
+             ASSERT_EQ(::mknod(outside.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+             fs::create_symlink(outside, file);
+         },
+         false, isDevice(outside)},
+        {"link planted in a shared folder by another user", true,
+         [&] {
+             fs::permissions(vestrel, fs::perms::all | fs::perms::sticky_bit);
+             folder.write(outside.string(), "the victim's own");
+             fs::create_symlink(outside, file);
+             ASSERT_EQ(::lchown(file.c_str(), 65534, 65534), 0);
+         },
+         false, holds(outside, "the victim's own")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue; // a device node or a second user needs root
+        fs::remove_all(vestrel);
+        fs::remove_all(outside);
+        fs::create_directories(vestrel);
+        c.make();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(store.read().has_value(), c.readable);
+        EXPECT_EQ(store.write(Changed), c.written);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        c.unchanged();
+        if (c.written) {
+            EXPECT_EQ(store.read(), Changed);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(vestrel), fs::directory_iterator()), 1)
+            << "no temporary file is left behind";
+    }
+}
+
+// A settings file larger than any settings file is not read into memory.
+TEST_F(SettingsStoreTest, AHugeSettingsFileIsNotRead) {
+    writeFile(ChangedLines);
+    ASSERT_EQ(::truncate(store.filePath().toLocal8Bit().constData(), off_t{8} << 30), 0);
+    EXPECT_FALSE(store.read().has_value());
+    ASSERT_TRUE(store.write(Changed));
+    EXPECT_EQ(store.read(), Changed);
 }
 
 TEST_F(SettingsStoreTest, TheDefaultFileFollowsTheConfigurationFolder) {

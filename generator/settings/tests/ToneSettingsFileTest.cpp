@@ -4,11 +4,14 @@
 
 #include <QDir>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <optional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tovin::test {
 namespace {
@@ -257,6 +260,83 @@ TEST_F(ToneSettingsFileTest, AFailedSaveLeavesTheOldFileWhole) {
 
     // A folder that does not exist: nothing is written.
     EXPECT_THROW(SaveSettings(folder.path("no/such/folder.tnp"), bank), ToneSettingsFileError);
+}
+
+// What `tovinator x.tnp` and Presets öffnen may meet instead of a tone settings file: refused or cut
+// at once with one error, the presets as they were, the memory as it was.
+TEST_F(ToneSettingsFileTest, HostileFilesAreRefusedWithoutWaitingOrFillingTheMemory) {
+    const std::string fifo = folder.path("fifo.tnp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = folder.path("zero.tnp");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), QString::fromStdString(zero)));
+    const std::string endless = folder.path("endless.tnp"); // sparse: no disk space used
+    folder.write(endless, "");
+    ASSERT_EQ(::truncate(endless.c_str(), off_t{8} << 30), 0);
+    QDir().mkpath(folder.folder() + QStringLiteral("/folder.tnp"));
+    const struct {
+        std::string path;
+        bool fromCommandLine;
+        const char* error;
+    } cases[] = {
+        {fifo, true, "It is not a regular file"},
+        {zero, true, "It is not a regular file"},
+        {"/dev/zero", false, "Cannot read file \"/dev/zero\". It is not a regular file"},
+        {folder.path("folder.tnp"), false, "Is a directory"},
+        {endless, true, "is not a valid boolean value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        bank.fill();
+        bar.captions[0] = "Speicher 1";
+        const MemoryRecords before = bank.records();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long peakBefore = usage.ru_maxrss;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            if (c.fromCommandLine) {
+                EXPECT_TRUE(LoadSettingsFromCommandLine(c.path, bank));
+            } else {
+                LoadSettings(c.path, bank);
+            }
+            ADD_FAILURE() << "loaded";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        getrusage(RUSAGE_SELF, &usage);
+        EXPECT_LT(usage.ru_maxrss - peakBefore, 50 * 1024) << "KiB more at the peak";
+        EXPECT_EQ(bank.records(), before);
+        EXPECT_EQ(bar.captions[0], "Speicher 1");
+    }
+}
+
+TEST_F(ToneSettingsFileTest, ASaveNeverReplacesAReadOnlyFileOrAFifo) {
+    const std::string readOnly = folder.path("kept.tnp");
+    folder.write(readOnly, "old contents\r\n");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const std::string fifo = folder.path("fifo.tnp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {readOnly, "Die Datei \"" + readOnly + "\" ist schreibgeschützt und wurde nicht ersetzt."},
+        {fifo, "Cannot create file \"" + fifo + "\". It is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        try {
+            SaveSettings(c.path, bank);
+            ADD_FAILURE() << "saved over " << c.path;
+        } catch (const ToneSettingsFileError& e) {
+            EXPECT_EQ(e.what(), c.error);
+        }
+    }
+    EXPECT_EQ(TempFolder::read(readOnly), "old contents\r\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(folder.folder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
 TEST_F(ToneSettingsFileTest, CommandLineLoadsOnlyExistingFilesEndingInTnp) {

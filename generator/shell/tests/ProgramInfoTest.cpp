@@ -20,7 +20,8 @@ struct ProgramRun {
 };
 
 // Runs the program with no display of any kind in its environment.
-ProgramRun runWithoutDisplay(const QStringList& args) {
+// With `offscreen`, Qt's offscreen platform is there: a window could open, and must not.
+ProgramRun runWithoutDisplay(const QStringList& args, bool offscreen = false) {
     static int argc = 1;
     static char name[] = "program_info_test";
     static char* argv[] = {name, nullptr};
@@ -29,6 +30,8 @@ ProgramRun runWithoutDisplay(const QStringList& args) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(variable));
+    if (offscreen)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TOVINATOR_PROGRAM), args);
@@ -53,7 +56,8 @@ TEST(ProgramInfo, HelpAndVersionPrintWithoutADisplayAndSucceed) {
         EXPECT_TRUE(run.err.empty()) << option << run.err;
     }
     // The usage names every form of the command line.
-    for (const char* form : {"tovinator [FILE]", "SCRIPT.tns", "PRESETS.tnp", "--render", "--version"})
+    for (const char* form :
+         {"tovinator [DATEI]", "SKRIPT.tns", "PRESETS.tnp", "--play", "--render", "--version"})
         EXPECT_NE(programUsage().find(form), std::string::npos) << form;
 
     const ProgramRun version = runWithoutDisplay({QStringLiteral("--version")});
@@ -64,7 +68,40 @@ TEST(ProgramInfo, HelpAndVersionPrintWithoutADisplayAndSucceed) {
     // The renderer's own help needs no display either.
     const ProgramRun render = runWithoutDisplay({QStringLiteral("--render"), QStringLiteral("--help")});
     EXPECT_EQ(render.status, 0);
-    EXPECT_NE(render.out.find("--render OUT.wav"), std::string::npos);
+    EXPECT_NE(render.out.find("--render AUSGABE.wav"), std::string::npos);
+    const ProgramRun play = runWithoutDisplay({QStringLiteral("--play"), QStringLiteral("--help")});
+    EXPECT_EQ(play.status, 0);
+    EXPECT_NE(play.out.find("--play SKRIPT.tns"), std::string::npos);
+    EXPECT_NE(play.out.find("--device NAME"), std::string::npos);
+}
+
+// A wrong option opens no window, with or without a display: status 2, the usage on standard
+// error and nothing on standard output.
+TEST(ProgramInfo, UnknownOptionsExitTwoWithTheUsageAndNoWindow) {
+    const struct {
+        QStringList args;
+        std::string usage;
+        std::string error;
+    } cases[] = {
+        {{"--bogus"}, programUsage(), "tovinator: Unbekannte Option --bogus\n"},
+        {{"-x", "a.tns"}, programUsage(), "tovinator: Unbekannte Option -x\n"},
+        {{"--render", "--bogus", "out.wav", "a.tns"},
+         "Aufruf: tovinator --render",
+         "Unbekannte Option --bogus"},
+        {{"--play", "a.tns", "--bogus"}, "Aufruf: tovinator --play", "Unbekannte Option --bogus"},
+        {{"--play"}, "Aufruf: tovinator --play", "Skript fehlt"},
+    };
+    for (const bool offscreen : {false, true}) {
+        for (const auto& c : cases) {
+            const ProgramRun run = runWithoutDisplay(c.args, offscreen);
+            EXPECT_FALSE(run.crashed);
+            EXPECT_EQ(run.status, 2) << c.error;
+            EXPECT_EQ(run.out, "") << c.error;
+            EXPECT_EQ(run.err.find("tovinator: "), 0u) << run.err;
+            EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.usage), std::string::npos) << run.err;
+        }
+    }
 }
 
 TEST(ProgramInfo, WithoutADisplayTheWindowStartsSayWhyInOneLineAndFail) {
@@ -75,8 +112,9 @@ TEST(ProgramInfo, WithoutADisplayTheWindowStartsSayWhyInOneLineAndFail) {
         EXPECT_TRUE(run.out.empty());
         ASSERT_FALSE(run.err.empty());
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err; // one line
-        EXPECT_NE(run.err.find("graphical session"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("--render does not"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("grafische Sitzung"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("tovinator --play und tovinator --render nicht"), std::string::npos)
+            << run.err;
     }
 }
 

@@ -9,9 +9,15 @@
 #include "WindowFrame.h"
 #include "XServer.h"
 
+#include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolTip>
 
 #include <fstream>
 #include <vector>
@@ -214,6 +220,48 @@ TEST_F(OnX, ScriptDialogStaysAboveTheMainWindowAndKeepsTheKeyboardThroughAMessag
         EXPECT_TRUE(shownAfterClose) << how;           // a close from the frame is ignored
         EXPECT_TRUE(s.main->isEnabled()) << how;
     }
+}
+
+// A sweep end the bandwidth does not allow, left: the server shows the field red, and a hover
+// brings up the allowed range as its tip; an allowed value gives the field its own colour back.
+TEST_F(OnX, ARejectedFieldIsRedOnTheServerWithItsRangeAsTheTip) {
+    Started s = start();
+    s.main->show();
+    s.main->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return s.main->isActiveWindow(); }));
+    TfrmGeneratorUi& ui = s.main->ui();
+    ui.FSList->setCurrentIndex(ui.FSList->findText(QStringLiteral("11025")));
+    emit ui.FSList->activated(ui.FSList->currentIndex());
+    ui.SignalType->setCurrentWidget(ui.Sweep);
+    // Right of the digits, inside the frame.
+    const QPoint inside = ui.fFinal->mapTo(s.main, QPoint(ui.fFinal->width() - 6, ui.fFinal->height() / 2));
+    const auto pixel = [&] {
+        QCoreApplication::processEvents();
+        QGuiApplication::sync();
+        QThread::msleep(50);
+        QCoreApplication::processEvents();
+        return s.main->screen()->grabWindow(id(s.main)).toImage().pixelColor(inside);
+    };
+    const QColor own = pixel();
+
+    ui.fFinal->setFocus(Qt::TabFocusReason);
+    ui.fFinal->setText(QStringLiteral("20000"));
+    ui.fInit->setFocus(Qt::TabFocusReason);
+    const QColor marked = pixel();
+    EXPECT_GT(marked.red(), 240) << marked.name().toStdString();
+    EXPECT_LT(marked.green(), 170) << marked.name().toStdString();
+    EXPECT_LT(marked.blue(), 170) << marked.name().toStdString();
+
+    const QPoint hover(5, 5);
+    QHelpEvent tip(QEvent::ToolTip, hover, ui.fFinal->mapToGlobal(hover));
+    QApplication::sendEvent(ui.fFinal, &tip);
+    ASSERT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("über 0 Hz und unter 11025 Hz")))
+        << QToolTip::text().toStdString();
+    QToolTip::hideText();
+
+    ui.fFinal->setText(QStringLiteral("5000"));
+    EXPECT_EQ(pixel(), own);
 }
 
 } // namespace

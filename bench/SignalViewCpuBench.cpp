@@ -1,0 +1,113 @@
+// tovin_signal_view_bench: what the signal view costs. The generator's core plays a 48000 samples/s
+// sine through ALSA into a private PulseAudio null sink while the view ("Signalansicht") is hidden,
+// then shown on a private X server (Xvfb), then hidden again; prints the process CPU time of each
+// phase, the difference, and the pictures drawn per second. The X server's own work of putting the
+// pictures on its screen is its process, not this one, and is not counted.
+// Usage: tovin_signal_view_bench [seconds per phase, default 20]
+#include "AlsaBackend.h"
+#include "GeneratorCore.h"
+#include "GuiTestSupport.h"
+#include "MemoryToneFields.h"
+#include "PulseServer.h"
+#include "RecordingView.h"
+#include "TfrmSignalView.h"
+#include "XServer.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tovin;
+
+namespace {
+
+double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct Phase {
+    double cpuPercent = 0;
+    double picturesPerSecond = 0;
+};
+
+// Lets the event loop run for `seconds` and measures the process CPU time meanwhile.
+Phase measure(int seconds, const TfrmSignalView& view) {
+    const int pictures0 = view.picturesDrawn();
+    const double cpu0 = processCpuSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    return {(processCpuSeconds() - cpu0) * 100 / wall, (view.picturesDrawn() - pictures0) / wall};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    tovin::testing::XServer x;
+    if (!x.running()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    qputenv("DISPLAY", QByteArray::fromStdString(x.display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    tovin::testing::ensureApplication();
+    test::PulseServer server;
+    if (!server.running()) {
+        std::fprintf(stderr, "PulseAudio did not start\n%s\n", server.log().c_str());
+        return 1;
+    }
+
+    MemoryToneFields fields;
+    test::RecordingView recording;
+    GeneratorCore core{fields, recording, makeAlsaBackend()};
+    fields.bind(&core.logic);
+    fields.setBandwidthText("24000"); // 48000 samples/s
+    recording.buffers = "4";
+    recording.bufferSize = "16384";
+    core.output.applyOutputSettingsAtCreation();
+    TfrmSignalView view(core.audioOut);
+
+    core.output.OnButtonClick();
+    test::runUntil([&] { return core.output.SignalRunning(); }, 5000);
+    test::runUntil([] { return false; }, 1000); // past the start
+
+    const Phase hidden = measure(seconds, view);
+    view.show();
+    test::runUntil([&] { return view.picturesDrawn() > 0; }, 5000);
+    const Phase shown = measure(seconds, view);
+    view.hide();
+    const Phase hiddenAgain = measure(seconds, view);
+    const bool playing = core.audioOut.Active();
+    const int underruns = core.audioOut.backend().underrunCount();
+    core.output.OnButtonClick();
+    test::runUntil([&] { return !core.audioOut.Active(); }, 3000);
+
+    std::printf("Playing 48000 samples/s, 16 bit, sine 1000 Hz, 4 x 16384 bytes, %d s per phase; the view "
+                "%dx%d on Xvfb:\n",
+                seconds, view.width(), view.height());
+    std::printf("  view hidden:        %6.2f %% of one core\n", hidden.cpuPercent);
+    std::printf("  view shown:         %6.2f %% of one core, %.1f pictures/s\n", shown.cpuPercent,
+                shown.picturesPerSecond);
+    std::printf("  view hidden again:  %6.2f %% of one core, %.1f pictures/s\n", hiddenAgain.cpuPercent,
+                hiddenAgain.picturesPerSecond);
+    std::printf("  cost of showing it: %.2f %% of one core (%.2f ms per picture)\n",
+                shown.cpuPercent - (hidden.cpuPercent + hiddenAgain.cpuPercent) / 2,
+                shown.picturesPerSecond > 0
+                    ? (shown.cpuPercent - (hidden.cpuPercent + hiddenAgain.cpuPercent) / 2) * 10 /
+                          shown.picturesPerSecond
+                    : 0.0);
+    std::printf("  underruns %d; still playing at the end: %s\n", underruns, playing ? "yes" : "no");
+    return 0;
+}

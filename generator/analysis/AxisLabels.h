@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace tovin {
+
+// A mark on an axis: where (in the axis' own unit) and, when labelled, its text.
+struct AxisTick {
+    double value;
+    bool labelled;
+    QString text;
+};
+
+// 10, 20, 50, 100 ... Hz up to `highest`: every decade labelled ("10 Hz", "1 kHz"), the steps
+// between marked, 20 and 50 labelled too.
+std::vector<AxisTick> frequencyTicks(double lowest, double highest);
+// Round times from 0 to `seconds`, at most about ten, labelled in seconds with a decimal comma.
+std::vector<AxisTick> timeTicks(double seconds);
+// A frequency as the axes write it: "440 Hz", "1 kHz", "2,5 kHz".
+QString frequencyText(double hz);
+
+} // namespace tovin

@@ -1,0 +1,305 @@
+// tovinator --play as users run it, as its own process without a display, heard through a private
+// PulseAudio server whose null sink's monitor is recorded.
+#include "PulseRecorder.h"
+#include "PulseServer.h"
+#include "WavFile.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tovin::test;
+
+namespace {
+
+struct Played {
+    int status = -1;
+    bool exited = false;
+    std::string out;
+    std::string err;
+};
+
+// A play started; `whilePlaying` runs once the sink has heard sound (and may signal the process).
+Played play(const QStringList& args, const std::string& input = {},
+            const std::function<void(QProcess&)>& whilePlaying = {}, PulseRecorder* recorder = nullptr) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TOVINATOR_PROGRAM), QStringList{QStringLiteral("--play")} + args);
+    if (!process.waitForStarted(5000))
+        return {};
+    process.write(input.data(), static_cast<qint64>(input.size()));
+    process.closeWriteChannel();
+    if (whilePlaying && recorder) {
+        const auto heard = [&] {
+            for (const std::int16_t s : recorder->samples())
+                if (std::abs(s) > 1000)
+                    return true;
+            return false;
+        };
+        if (runUntil([&] { return heard() || process.state() == QProcess::NotRunning; }, 15000) &&
+            process.state() == QProcess::Running)
+            whilePlaying(process);
+    }
+    runUntil([&] { return process.state() == QProcess::NotRunning; }, 60000);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
+    Played played;
+    played.exited = process.exitStatus() == QProcess::NormalExit;
+    played.status = process.exitCode();
+    played.out = process.readAllStandardOutput().toStdString();
+    played.err = process.readAllStandardError().toStdString();
+    return played;
+}
+
+// The samples a render of the same script writes: what the generator plays, buffer for buffer.
+double renderedSeconds(const std::string& script, const QStringList& options) {
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("r.wav"));
+    QProcess render;
+    render.start(QStringLiteral(TOVINATOR_PROGRAM), QStringList{QStringLiteral("--render"), out} + options +
+                                                        QStringList{QString::fromStdString(script)});
+    render.waitForFinished(60000);
+    const WavFile wav = readWav(out.toStdString());
+    return wav.valid ? static_cast<double>(wav.samples()) / wav.rate : -1;
+}
+
+std::string writeScript(const QTemporaryDir& folder, const std::string& bytes) {
+    const std::string path = folder.filePath(QStringLiteral("play.tns")).toStdString();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+} // namespace
+
+// The tone is heard at its pitch for as long as the render of the same script lasts, from a file
+// or from standard input, through the default device or one named; each line is printed as it
+// starts, messages go to standard error only.
+TEST(PlayCommand, ScriptsAreHeardAtTheirPitchAndLength) {
+    const struct {
+        const char* name;
+        std::string script;
+        QStringList options;
+        bool fromStandardInput;
+        double frequency;
+    } cases[] = {
+        {"a file on the default device", "rem x\r\ntone 1000 2 0 0 80\r\nend\r\n", {}, false, 1000},
+        {"standard input on the device named pulse, 22050 Hz, 8 bit",
+         "rem x\r\ntone 440 2 0 0 80\r\nend\r\n",
+         {"--device", "pulse", "--bandwidth", "22050", "--resolution", "8"},
+         true,
+         440},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PulseServer server;
+        ASSERT_TRUE(server.running()) << server.log();
+        QTemporaryDir folder;
+        const std::string script = writeScript(folder, c.script);
+        QStringList renderOptions = c.options;
+        const qsizetype device = renderOptions.indexOf(QStringLiteral("--device"));
+        if (device >= 0)
+            renderOptions.remove(device, 2); // the render has no device
+        const double expected = renderedSeconds(script, renderOptions);
+        ASSERT_GT(expected, 1.0);
+
+        QElapsedTimer clock;
+        clock.start();
+        PulseRecorder recorder(clock);
+        ASSERT_TRUE(recorder.start());
+        const QStringList args =
+            QStringList{c.fromStandardInput ? QStringLiteral("-") : QString::fromStdString(script)} +
+            c.options;
+        const Played played = play(args, c.fromStandardInput ? c.script : std::string());
+        runUntil([] { return false; }, 400); // the sink's tail
+        recorder.stop();
+
+        EXPECT_TRUE(played.exited);
+        EXPECT_EQ(played.status, 0) << played.err;
+        EXPECT_EQ(played.out, "Zeile 1: rem\nZeile 2: tone\nZeile 3: end\n");
+        EXPECT_EQ(played.err, "");
+        const ToneAnalysis tone = analyseTone(recorder.samples(), PulseRecorder::kRate);
+        ASSERT_TRUE(tone.found) << "nothing reached the sink";
+        EXPECT_NEAR(tone.frequency, c.frequency, c.frequency * 0.002);
+        EXPECT_NEAR(tone.seconds, expected, 0.05);
+        EXPECT_LT(tone.longestDropout, 0.005);
+    }
+}
+
+// Ctrl+C or SIGTERM stops the sound at once and ends the program with 128 + the signal.
+TEST(PlayCommand, ASignalStopsTheSoundAtOnce) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+        PulseServer server;
+        ASSERT_TRUE(server.running()) << server.log();
+        QTemporaryDir folder;
+        const std::string script =
+            writeScript(folder, "rem x\r\ntone 1000 20 0 0 80\r\ntone 500 5 0 0 80\r\nend\r\n");
+        QElapsedTimer clock;
+        clock.start();
+        PulseRecorder recorder(clock);
+        ASSERT_TRUE(recorder.start());
+        qint64 signalledNs = 0;
+        QElapsedTimer run;
+        run.start();
+        const Played played = play(
+            {QString::fromStdString(script)}, {},
+            [&](QProcess& process) {
+                runUntil([] { return false; }, 300);
+                signalledNs = clock.nsecsElapsed();
+                ::kill(static_cast<pid_t>(process.processId()), signal);
+            },
+            &recorder);
+        runUntil([] { return false; }, 500);
+        recorder.stop();
+
+        ASSERT_GT(signalledNs, 0) << "the tone was never heard: " << played.err;
+        EXPECT_LT(run.elapsed(), 10000) << "a twenty-second tone: the signal must end it";
+        EXPECT_TRUE(played.exited);
+        EXPECT_EQ(played.status, 128 + signal) << played.err;
+        EXPECT_EQ(played.out, "Zeile 1: rem\nZeile 2: tone\n") << "the next line is not played";
+        // Nothing is heard a moment after the signal.
+        std::size_t quietFrom = 0;
+        for (const PulseRecorder::Block& block : recorder.blocks())
+            if (block.arrivedNs < signalledNs + 300'000'000)
+                quietFrom = block.endSample;
+        ASSERT_LT(quietFrom, recorder.samples().size());
+        const std::vector<std::int16_t> after(
+            recorder.samples().begin() + static_cast<std::ptrdiff_t>(quietFrom), recorder.samples().end());
+        EXPECT_FALSE(analyseTone(after, PulseRecorder::kRate).found);
+    }
+}
+
+// --use-settings plays with the window's stored wave form; without it the stored settings are not
+// read; an option given wins over them. A square wave spends nearly all its time at its two peaks.
+TEST(PlayCommand, StoredSettingsOnlyWhenAskedFor) {
+    PulseServer server; // also gives the test its own configuration folder
+    ASSERT_TRUE(server.running()) << server.log();
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vestrel");
+    QDir().mkpath(config);
+    std::ofstream(config.toStdString() + "/Tovin Generator.conf")
+        << "[General]\nFs=1\nBuffers=2\nBufferSize=2\nSoundQ=1\nWaveForm=1\nFlashscreenwhenfinished=0\n"
+           "FreqSlider1=0\nDisableScreensaver=0\nPositiveOffset=0\n";
+    QTemporaryDir folder;
+    const std::string script = writeScript(folder, "tone 500 2 0 0 80\r\nend\r\n");
+    const struct {
+        QStringList options;
+        bool square;
+    } cases[] = {
+        {{}, false},
+        {{"--use-settings"}, true},
+        {{"--use-settings", "--wave", "sine"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        PulseRecorder recorder(clock);
+        ASSERT_TRUE(recorder.start());
+        const Played played = play(QStringList{QString::fromStdString(script)} + c.options);
+        runUntil([] { return false; }, 300);
+        recorder.stop();
+        EXPECT_EQ(played.status, 0) << played.err;
+        const ToneAnalysis tone = analyseTone(recorder.samples(), PulseRecorder::kRate);
+        ASSERT_TRUE(tone.found);
+        int peak = 0;
+        for (std::size_t i = tone.first; i <= tone.last; ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(recorder.samples()[i])));
+        std::size_t nearPeak = 0;
+        for (std::size_t i = tone.first; i <= tone.last; ++i)
+            nearPeak += std::abs(static_cast<int>(recorder.samples()[i])) > peak * 8 / 10 ? 1 : 0;
+        const double share = static_cast<double>(nearPeak) / static_cast<double>(tone.last - tone.first + 1);
+        if (c.square)
+            EXPECT_GT(share, 0.7); // a sine's share is 0.41; the server's resampling rounds the edges
+        else
+            EXPECT_LT(share, 0.5);
+    }
+}
+
+// A device that does not exist ends the play with the sound card's message and status 1.
+TEST(PlayCommand, ADeviceThatCannotBeOpenedEndsWithTheSoundCardsMessage) {
+    PulseServer server;
+    ASSERT_TRUE(server.running()) << server.log();
+    QTemporaryDir folder;
+    const std::string script = writeScript(folder, "tone 1000 1 0 0 80\r\ntone 1000 1 0 0 80\r\nend\r\n");
+    const Played played =
+        play({QString::fromStdString(script), QStringLiteral("--device"), QStringLiteral("nosuch")});
+    EXPECT_TRUE(played.exited);
+    EXPECT_EQ(played.status, 1);
+    EXPECT_EQ(played.out, "Zeile 1: tone\n");
+    EXPECT_NE(played.err.find("Soundcard Error! The system message returned by Windows was:"),
+              std::string::npos)
+        << played.err;
+}
+
+// A script still coming on standard input (a pipe or a terminal) does not hold off Ctrl+C.
+TEST(PlayCommand, ASignalWhileTheScriptIsAwaitedOnStandardInputEndsAtOnce) {
+    app();
+    QProcess process;
+    process.start(QStringLiteral(TOVINATOR_PROGRAM), {QStringLiteral("--play"), QStringLiteral("-")});
+    ASSERT_TRUE(process.waitForStarted(5000));
+    runUntil([] { return false; }, 500);
+    QElapsedTimer stopping;
+    stopping.start();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    EXPECT_TRUE(process.waitForFinished(5000));
+    EXPECT_LT(stopping.elapsed(), 2000);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "") << "no line was played";
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "");
+}
+
+// On a terminal the play shows its lines and, on one line written over between them, the time
+// done and the script's known total; the progress is taken away before each line and at the end.
+TEST(PlayCommand, ProgressBetweenTheLinesOnATerminal) {
+    PulseServer server;
+    ASSERT_TRUE(server.running()) << server.log();
+    QTemporaryDir folder;
+    const std::string script = writeScript(folder, "tone 1000 2 0 0 80\r\ndelay 1\r\nend\r\n");
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::unsetenv("DISPLAY");
+        ::execl(TOVINATOR_PROGRAM, TOVINATOR_PROGRAM, "--play", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    std::string shown;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    // The terminal turns each line end into CR LF.
+    EXPECT_EQ(shown.find("Zeile 1: tone\r\n\r0:00 / 0:03\x1b[K"), 0u) << shown;
+    EXPECT_NE(shown.find("\r0:01 / 0:03\x1b[K"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r\x1b[KZeile 2: delay\r\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r0:02 / 0:03\x1b[K"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - std::string("\r\x1b[KZeile 3: end\r\n").size()),
+              "\r\x1b[KZeile 3: end\r\n")
+        << shown;
+}

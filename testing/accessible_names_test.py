@@ -1,0 +1,310 @@
+#!/usr/bin/python3
+"""Walks the windows of tovinator and pandrel as a screen reader sees them, over AT-SPI.
+
+Each program runs on an X server, a session bus and an accessibility bus of the test's own. Every
+control that can take the keyboard and is shown must have a name, and no two such controls of one
+window may share it; the spin buttons, which a screen reader reaches without the keyboard, are
+named after their fields. Usage: accessible_names_test.py TOVINATOR PANDREL
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL: " + text, flush=True)
+
+
+def start_x(tmp):
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten",
+                             "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as f:
+        display = f.readline().strip()
+    return xvfb, ":" + display
+
+
+def start_bus():
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"], stdout=subprocess.PIPE,
+                           text=True)
+    return bus, bus.stdout.readline().strip()
+
+
+def wait_for(what, timeout=60.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = what()
+        if found:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def a11y_bus_ready(env):
+    probe = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                            "org.a11y.Bus.GetAddress"], env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True)
+    return probe.returncode == 0 and "unix:" in probe.stdout
+
+
+def walk(node, depth=0):
+    yield node
+    if depth > 40:
+        return
+    try:
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(count):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def application(pyatspi, name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def frames(app):
+    return [app.getChildAtIndex(i) for i in range(app.childCount) if app.getChildAtIndex(i) is not None]
+
+
+def showing_frame(pyatspi, app, name_part):
+    for frame in frames(app):
+        if name_part in (frame.name or "") and frame.getState().contains(pyatspi.STATE_SHOWING):
+            return frame
+    return None
+
+
+def focusable_count(pyatspi, node):
+    """The controls a group holds, not counting the entries of a combo box's list."""
+    return sum(1 for n in walk(node) if n.getState().contains(pyatspi.STATE_FOCUSABLE)
+               and n.getRoleName() not in ("list", "list item", "menu", "menu item"))
+
+
+def spoken_name(pyatspi, node):
+    """The name a screen reader speaks. A control's own name, except for a combo box, which Qt
+    names by its value on Linux: a screen reader reads the label linked to it instead (its buddy;
+    a group box that holds it is linked too, but names the group, not the control)."""
+    if node.getRoleName() != "combo box":
+        return (node.name or "").strip()
+    labels = []
+    try:
+        for relation in node.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                for i in range(relation.getNTargets()):
+                    target = relation.getTarget(i)
+                    if target is None or not (target.name or "").strip():
+                        continue
+                    # A group box names the control only when the control is all it holds.
+                    if target.getRoleName() == "label" or focusable_count(pyatspi, target) == 1:
+                        labels.append(target.name.strip())
+    except Exception:
+        pass
+    return " ".join(labels)
+
+
+def check_window(pyatspi, frame, label, expected=()):
+    """Every focusable, shown control has a name of its own; `expected` names must be among them."""
+    names = {}
+    for node in walk(frame):
+        state = node.getState()
+        if not (state.contains(pyatspi.STATE_FOCUSABLE) and state.contains(pyatspi.STATE_SHOWING)):
+            continue
+        role = node.getRoleName()
+        if role in ("menu item", "menu", "check menu item", "page tab", "list item"):
+            continue  # read by their texts, which every entry, tab and list item has
+        name = spoken_name(pyatspi, node)
+        if os.environ.get("TOVIN_ATSPI_DEBUG"):
+            print("%s: %s %r (own name %r)" % (label, role, name, node.name))
+        if not name:
+            fail("%s: a %s without a name" % (label, role))
+            continue
+        names.setdefault(name, []).append(role)
+    for name, roles in names.items():
+        if len(roles) > 1:
+            fail("%s: %d controls share the name %r (%s)" % (label, len(roles), name, ", ".join(roles)))
+    for name in expected:
+        if name not in names:
+            fail("%s: no focusable control named %r (seen: %s)" % (label, name, sorted(names)))
+    return names
+
+
+def find(frame, name, role=None):
+    for node in walk(frame):
+        if node.name == name and (role is None or node.getRoleName() == role):
+            return node
+    return None
+
+
+def description_of(frame, name):
+    node = find(frame, name)
+    return node.description if node is not None else None
+
+
+def run_program(env, argv):
+    return subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+
+
+def stop(process):
+    if process.poll() is None:
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+
+
+def main():
+    tovinator, pandrel = sys.argv[1], sys.argv[2]
+    for tool in ("Xvfb", "dbus-daemon"):
+        if not shutil.which(tool):
+            print("SKIP: %s missing" % tool)
+            return 77
+    launcher = "/usr/libexec/at-spi-bus-launcher"
+    if not os.path.exists(launcher):
+        print("SKIP: at-spi2-core missing")
+        return 77
+
+    tmp = tempfile.mkdtemp(prefix="tovin_atspi_")
+    started = []
+    try:
+        xvfb, display = start_x(tmp)
+        started.append(xvfb)
+        bus, address = start_bus()
+        started.append(bus)
+        os.makedirs(os.path.join(tmp, "config"))
+        os.makedirs(os.path.join(tmp, "runtime"), mode=0o700)
+        env = dict(os.environ, DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=address,
+                   XDG_CONFIG_HOME=os.path.join(tmp, "config"), XDG_RUNTIME_DIR=os.path.join(tmp, "runtime"),
+                   QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+                   NO_AT_BRIDGE="0")
+        a11y = subprocess.Popen([launcher, "--launch-immediately"], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        started.append(a11y)
+        os.environ.update(DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=address)
+        # The programs look for the accessibility bus once, when they start: it must be there.
+        if not wait_for(lambda: a11y_bus_ready(env), 30.0):
+            fail("the accessibility bus never came up")
+            return 1
+        import pyatspi  # after the environment names our own buses
+
+        # The generator's main window and its frequency slider window.
+        gen = run_program(env, [tovinator])
+        started.append(gen)
+        app = wait_for(lambda: application(pyatspi, "tovinator"))
+        if app is None:
+            fail("tovinator never appeared on the accessibility bus")
+            return 1
+        main_window = wait_for(lambda: showing_frame(pyatspi, app, "Tovin Generator"))
+        if main_window is None:
+            fail("the main window never showed")
+            return 1
+        check_window(pyatspi, main_window, "main window",
+                     ["Ein/Aus", "Frequenz", "Pegel", "Dauer in Sekunden", "Pulse pro Sekunde",
+                      "Einschaltdauer in Prozent", "Wellenfunktion", "Bandbreite [Hz]",
+                      "Signalauflösung", "Puffergröße", "Anzahl Signalpuffer", "Speicher 1", "Speicher 4",
+                      "Pulsierendes Signal", "Signalart", "Hilfe zu den Einstellungen"])
+        for spin in ("Frequenz erhöhen", "Frequenz verringern", "Pegel erhöhen", "Startfrequenz erhöhen",
+                     "Endfrequenz verringern", "Dauer in Sekunden erhöhen"):
+            if find(main_window, spin) is None:
+                fail("main window: no spin button named %r" % spin)
+        if description_of(main_window, "Frequenz") != "Set the Signal Frequency here":
+            fail("main window: the frequency field's description is %r" % description_of(main_window, "Frequenz"))
+        # The sweep page's fields, once their page is shown.
+        sweep_tab = find(main_window, "Frequenzsweep", "page tab")
+        if sweep_tab is None:
+            fail("main window: no page tab Frequenzsweep")
+        else:
+            sweep_tab.queryAction().doAction(0)
+            if wait_for(lambda: find(main_window, "Startfrequenz", "text")) is None:
+                fail("main window: the sweep page did not show its fields")
+            check_window(pyatspi, main_window, "main window, sweep page",
+                         ["Startfrequenz", "Endfrequenz", "Logarithmische Änderung"])
+        slider_item = find(app, "Frequenzregler anzeigen")
+        if slider_item is None:
+            fail("no menu item Frequenzregler anzeigen")
+        else:
+            slider_item.queryAction().doAction(0)
+            slider = wait_for(lambda: showing_frame(pyatspi, app, "Frequency Control"))
+            if slider is None:
+                fail("the frequency slider window never showed")
+            else:
+                check_window(pyatspi, slider, "slider window",
+                             ["Frequenzregler", "Untere Grenze in Hz", "Obere Grenze in Hz"])
+        stop(gen)
+
+        # The script dialog, while a script of one long delay plays from the command line.
+        script = os.path.join(tmp, "wait.tns")
+        with open(script, "w") as f:
+            f.write("delay 600\r\nend\r\n")
+        gen = run_program(env, [tovinator, script])
+        started.append(gen)
+        app = wait_for(lambda: application(pyatspi, "tovinator") if gen.poll() is None else None)
+        dialog = app and wait_for(lambda: next((w for w in frames(app) if find(w, "Weiter", "push button")), None))
+        if not dialog:
+            fail("the script dialog never showed")
+        else:
+            check_window(pyatspi, dialog, "script dialog", ["Weiter", "Abbrechen"])
+        stop(gen)
+
+        # The editor, with a tone line so that its fields show.
+        ed_script = os.path.join(tmp, "one.tns")
+        with open(ed_script, "w") as f:
+            f.write("rem Tovin Generator Script for Version 1.42 and 2\r\nsweep 100 1000 3 0 50 100 1\r\nend\r\n")
+        ed = run_program(env, [pandrel, ed_script])
+        started.append(ed)
+        app = wait_for(lambda: application(pyatspi, "Tovin Script Editor"))
+        editor = app and wait_for(lambda: showing_frame(pyatspi, app, "Skripteditor"))
+        if not editor:
+            desktop = pyatspi.Registry.getDesktop(0)
+            seen = [desktop.getChildAtIndex(i).name for i in range(desktop.childCount)]
+            fail("the editor window never showed (applications: %s; frames: %s)"
+                 % (seen, [f.name for f in frames(app)] if app else None))
+        else:
+            tab = wait_for(lambda: find(editor, "Zeile  2", "page tab"))
+            if tab is not None:
+                tab.queryAction().doAction(0)
+            if wait_for(lambda: find(editor, "Endfrequenz", "text")) is None:
+                fail("editor: the sweep line's fields did not show")
+            check_window(pyatspi, editor, "editor",
+                         ["Befehl", "Startfrequenz", "Endfrequenz", "Logarithmisch", "Dauer in Sekunden",
+                          "Pulsierendes Signal", "Pegelregler", "Pegel"])
+        stop(ed)
+    finally:
+        for process in reversed(started):
+            try:
+                if process.poll() is None:
+                    process.terminate()
+                    process.wait(10)
+            except Exception:
+                process.kill()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+    if failures:
+        print("%d failure(s)" % len(failures))
+        return 1
+    print("every focusable control has a name of its own")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
