@@ -24,6 +24,9 @@ void OutputController::OnButtonClick() {
     m_out.setFrameRate(m_state.Fs);
     m_out.setNumBuffers(StrToIntStrict(m_view.buffersText()));
     m_out.setBufferSize(StrToIntStrict(m_view.bufferSizeText()));
+    // The clean fill starts afresh and needs to know which buffers the output plays whole.
+    m_state.shaping = SignalShaping{};
+    m_state.shaping.firstRound = m_out.numBuffers();
     if (!m_out.Start())
         soundcardFailed();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SignalOptions.h"
+
 #include <cstdint>
 
 namespace tovin {
@@ -21,6 +23,8 @@ struct EngineState {
     float AmpFactor = 1.0f;
     bool PositiveOffsetOn = false;
     std::int32_t CurrentSample = 0;
+    // Only the clean-signal fill reads and writes this.
+    SignalShaping shaping = {};
 };
 
 } // namespace tovin

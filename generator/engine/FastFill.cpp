@@ -1,3 +1,4 @@
+#include "CleanFill.h"
 #include "FastWave.h"
 #include "SampleSteps.h"
 #include "SampleSynth.h"
@@ -150,6 +151,8 @@ bool recurPredicted(EngineState& s, const LiveInputs& live, bool wide, Block& b,
 // takes each value, or computes the straightforward one where the second could not decide it, and
 // writes the slots. The bytes and the state come out the same as from fillBufferReference.
 bool fillBuffer(EngineState& state, const LiveInputs& live, std::uint8_t* buffer, int& size) {
+    if (live.signal.any())
+        return fillBufferClean(state, live, buffer, size);
     EngineState& s = state;
     const long double amplitude = amplitudeOf(s);
     const std::int32_t wave = live.waveFormIndex;

@@ -36,6 +36,8 @@ public:
     void setWaveFormIndex(int index) { m_waveForm = index; }
     void setWaveDeviceIndex(int index) { m_waveDevice = index; }
     void setBandwidthText(const std::string& text) { m_bandwidth = text; }
+    void setSignalOptions(const SignalOptions& options) { m_signal = options; }
+    SignalOptions signalOptions() const override { return m_signal; }
 
     bool pulseControlsEnabled() const { return m_pulseEnabled; }
     bool sweepControlsEnabled() const { return m_sweepEnabled; }
@@ -50,6 +52,7 @@ private:
     std::string m_bandwidth = "11025";
     bool m_pulseEnabled = false;
     bool m_sweepEnabled = true;
+    SignalOptions m_signal;
 };
 
 } // namespace tovin

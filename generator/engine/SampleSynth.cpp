@@ -37,6 +37,7 @@ LiveInputs readLiveInputs(const ToneFields& fields, int bitsPerSample) {
     live.loop = fields.isChecked(ToneCheck::chkLoop);
     live.sweepPage = fields.activePage() == TonePage::Sweep;
     live.bitsPerSample = bitsPerSample;
+    live.signal = fields.signalOptions();
     return live;
 }
 

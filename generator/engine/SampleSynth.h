@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineState.h"
+#include "SignalOptions.h"
 #include "ToneFields.h"
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct LiveInputs {
     bool loop = false;
     bool sweepPage = false;
     int bitsPerSample = 16;
+    SignalOptions signal;
 };
 
 LiveInputs readLiveInputs(const ToneFields& fields, int bitsPerSample);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SignalOptions.h"
+
 #include <string>
 
 namespace tovin {
@@ -37,6 +39,9 @@ public:
     virtual void setPulseControlsEnabled(bool enabled) = 0;
     // fInit, fFinal and Logarithmic.
     virtual void setSweepControlsEnabled(bool enabled) = 0;
+
+    // The clean-signal options the fill applies; all off unless a holder of the fields sets them.
+    virtual SignalOptions signalOptions() const { return {}; }
 };
 
 } // namespace tovin

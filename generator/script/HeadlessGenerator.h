@@ -27,6 +27,7 @@ struct HeadlessSettings {
     int waveForm = 0;                 // WaveForm: sine, square, triangular
     bool positiveOffset = false;      // chkPositiveOffset
     std::string device;               // WaveDevice: an ALSA name; empty for the system's default
+    SignalOptions signal;             // the clean-signal options (all off)
 };
 
 // Who watches a headless generator: what it shows and where it waits, so the renderer, --play and

@@ -22,7 +22,10 @@ const char* const kOutputOptions =
     "  --buffers 2|3|4                             Anzahl der Ausgabepuffer (4)\n"
     "  --buffer-size 4096|8192|16384|32768|64536   Bytes je Puffer (16384)\n"
     "  --wave sine|square|triangle                 Wellenform (sine)\n"
-    "  --positive-offset                           hebt das Signal um die halbe Vollaussteuerung an\n";
+    "  --positive-offset                           hebt das Signal um die halbe Vollaussteuerung an\n"
+    "  --ramp MS                                   knackfreie Flanken: Kosinus-Rampen von 1 bis 50 ms\n"
+    "  --exact-length                              ein Ton von N s dauert genau N x Abtastrate Abtastwerte\n"
+    "  --band-limited                              Rechteck und Dreieck ohne Aliasing\n";
 
 // One command's arguments: the file names in order and the options applied to `settings`.
 // `extra` takes a command's own options: it returns true when it knew the option; a value it
@@ -58,6 +61,11 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
             parsed.settings.positiveOffset = true;
             continue;
         }
+        if (arg == "--exact-length" || arg == "--band-limited") {
+            (arg == "--exact-length" ? parsed.settings.signal.exactLength
+                                     : parsed.settings.signal.bandLimited) = true;
+            continue;
+        }
         // "--name value" or "--name=value".
         std::optional<std::string> inlineValue;
         const std::size_t eq = arg.find('=');
@@ -81,8 +89,8 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
                 return std::nullopt;
             continue;
         }
-        static const std::array<const char*, 6> known{"--bandwidth",   "--resolution", "--buffers",
-                                                      "--buffer-size", "--wave",       "--passes"};
+        static const std::array<const char*, 7> known{
+            "--bandwidth", "--resolution", "--buffers", "--buffer-size", "--wave", "--passes", "--ramp"};
         if (std::find(known.begin(), known.end(), arg) == known.end()) {
             error = "Unbekannte Option " + arg;
             return std::nullopt;
@@ -131,6 +139,20 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
             if (passes < 1)
                 return bad();
             parsed.passes = passes;
+        } else if (arg == "--ramp") {
+            int ms = 0;
+            try {
+                ms = value.empty() || value.front() < '0' || value.front() > '9' ? 0 : StrToIntStrict(value);
+            } catch (const ConversionError&) {
+                ms = 0;
+            }
+            if (ms < SignalOptions::kMinRampMs || ms > SignalOptions::kMaxRampMs) {
+                error = "Ungültiger Wert '" + value + "' für --ramp: erlaubt sind ganze Millisekunden von " +
+                        std::to_string(SignalOptions::kMinRampMs) + " bis " +
+                        std::to_string(SignalOptions::kMaxRampMs);
+                return std::nullopt;
+            }
+            parsed.settings.signal.rampMs = ms;
         }
     }
     return parsed;

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Renders a band-limited square (`tovinator --render --band-limited`) and SoX's `synth ... square` of
+# the same length at 96000 samples/s, 16 bit, in turns, and prints the times of both. With
+# farm-bench on the PATH it times them (whole processes, A B A B ..., ratio pair by pair); otherwise
+# it prints the median wall and CPU seconds of its own runs.
+# Installs nothing: needs sox on the PATH and a built tovinator (see the README, Benchmarks).
+# Usage: bench/band_limited_vs_sox.sh [build-dir] [seconds of sound, default 120] [frequency, default 1000] [runs, default 5]
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build}
+seconds=${2:-120}
+frequency=${3:-1000}
+runs=${4:-5}
+tovinator=$build/bin/tovinator
+
+command -v sox >/dev/null || { echo "sox is not installed (see README, Benchmarks)" >&2; exit 2; }
+[ -x "$tovinator" ] || { echo "no $tovinator: build first (cmake --build $build --target tovinator)" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'rem bench\r\ntone %s %s 0 50 100\r\nend\r\n' "$frequency" "$seconds" >"$work/job.tns"
+tov=("$tovinator" --render "$work/tov.wav" --bandwidth 48000 --resolution 16 --wave square --band-limited
+    --exact-length "$work/job.tns")
+sox=(sox -n -r 96000 -b 16 -c 1 "$work/sox.wav" synth "$seconds" square "$frequency")
+
+echo "$seconds s of a $frequency Hz square at 96000 samples/s, 16 bit; A: tovinator --band-limited, B: SoX"
+if command -v farm-bench >/dev/null; then
+    farm-bench -n "$runs" --timeout 3600 --vs "${sox[*]}" -- "${tov[@]}"
+    exit
+fi
+
+timed() {
+    local TIMEFORMAT='%R %U %S' t
+    t=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+    awk '{ printf "%.4f %.4f\n", $1, $2 + $3 }' <<<"$t"
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+: >"$work/a" && : >"$work/b"
+for ((i = 0; i < runs; ++i)); do
+    timed "${tov[@]}" >>"$work/a"
+    timed "${sox[@]}" >>"$work/b"
+done
+printf '%-12s %10s %10s\n' "" "wall s" "cpu s"
+printf '%-12s %10s %10s\n' tovinator "$(cut -d' ' -f1 "$work/a" | median)" "$(cut -d' ' -f2 "$work/a" | median)"
+printf '%-12s %10s %10s\n' SoX "$(cut -d' ' -f1 "$work/b" | median)" "$(cut -d' ' -f2 "$work/b" | median)"
