@@ -68,9 +68,11 @@ TEST_F(HostileFilesWindow, GarbageInTheSettingsFileIsReplacedWithoutAWord) {
         const char c = static_cast<char>(32 + (state >> 16) % 95);
         text.push_back(i % 40 == 39 ? '\n' : c);
     }
+    // "\x01" "Fs": split, or the escape would take the F as a hex digit.
+    static const char kBinary[] = "\x00\xff[[[=\n\x01" "Fs==\r\n[General\n";
     const std::vector<std::pair<const char*, QByteArray>> cases{
         {"printable", QByteArray::fromStdString(text)},
-        {"binary", QByteArray("\x00\xff[[[=\n\x01Fs==\r\n[General\n", 24) + QByteArray(300, '\x7f')},
+        {"binary", QByteArray(kBinary, sizeof kBinary - 1) + QByteArray(300, '\x7f')},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
