@@ -221,8 +221,9 @@ TEST_F(SettingsStoreTest, HostileSettingsFilesNeitherHangNorGetReplacedNorFailFa
     const auto holds = [](const fs::path& p, std::string text) {
         return [p, text] { EXPECT_EQ(TempFolder::read(p.string()), text); };
     };
-    const std::string garbage =
-        std::string("\x00\xff[[[=\n\x01Fs==\r\n[General\n", 24) + std::string(300, '\x7f');
+    // "\x01" "Fs": split, or the escape would take the F as a hex digit.
+    static const char binary[] = "\x00\xff[[[=\n\x01" "Fs==\r\n[General\n";
+    const std::string garbage = std::string(binary, sizeof binary - 1) + std::string(300, '\x7f');
     const std::vector<Case> cases{
         {"fifo", false, [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, false, isFifo(file)},
         {"link to a fifo", false,
