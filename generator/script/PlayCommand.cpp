@@ -210,16 +210,10 @@ std::string alsaDeviceFor(const std::string& name) {
 }
 
 int runPlayCommand(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 2; i < argc; ++i)
-        args.emplace_back(argv[i]);
-    for (const std::string& arg : args) {
-        if (arg == "--")
-            break;
-        if (arg == "--help" || arg == "-h") {
-            std::cout << playUsage();
-            return 0;
-        }
+    const std::vector<std::string> args = commandArguments(argc, argv);
+    if (asksForHelp(args)) {
+        std::cout << playUsage();
+        return 0;
     }
     std::unique_ptr<QCoreApplication> ownApp;
     if (!QCoreApplication::instance())

@@ -275,4 +275,21 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
     return options;
 }
 
+std::vector<std::string> commandArguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 2; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return args;
+}
+
+bool asksForHelp(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            return false;
+        if (arg == "--help" || arg == "-h")
+            return true;
+    }
+    return false;
+}
+
 } // namespace tovin

@@ -19,6 +19,11 @@ struct RenderOptions {
 };
 
 // Parses the arguments after "--render". Returns nothing and sets `error` for a bad command line.
+// A command's arguments after its own name (argv[2] on), and whether they ask for the usage
+// before any "--".
+std::vector<std::string> commandArguments(int argc, char** argv);
+bool asksForHelp(const std::vector<std::string>& args);
+
 std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args, std::string& error);
 
 std::string renderUsage();

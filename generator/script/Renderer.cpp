@@ -244,16 +244,10 @@ bool isSameFile(const std::string& outputPath, const struct stat& script) {
 } // namespace
 
 int runRenderCommand(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 2; i < argc; ++i)
-        args.emplace_back(argv[i]);
-    for (const std::string& arg : args) {
-        if (arg == "--")
-            break;
-        if (arg == "--help" || arg == "-h") {
-            std::cout << renderUsage();
-            return 0;
-        }
+    const std::vector<std::string> args = commandArguments(argc, argv);
+    if (asksForHelp(args)) {
+        std::cout << renderUsage();
+        return 0;
     }
     std::string error;
     const std::optional<RenderOptions> options = parseRenderOptions(args, error);
