@@ -199,11 +199,15 @@ private:
             return;
         m_picture->finish();
         const QString path = QString::fromStdString(m_options.spectrogramPath);
-        QString error = QStringLiteral("No picture can be drawn without a graphical application object");
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
-            !writeSpectrogramPng(
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            fail("Cannot write file \"" + m_options.spectrogramPath +
+                 "\". No picture can be drawn without a graphical application object");
+            return;
+        }
+        QString error;
+        if (!writeSpectrogramPng(
                 *m_picture, QFileInfo(QString::fromStdString(m_options.scriptPath)).fileName(), path, error))
-            fail("Cannot write file \"" + m_options.spectrogramPath + "\". " + error.toStdString());
+            fail(error.toStdString());
     }
 
     void fail(const std::string& text) {
