@@ -24,8 +24,8 @@ struct HeadlessSettings {
     std::string bandwidth = bandwidthList().defaultText();   // FSList
     std::string buffers = bufferCountList().defaultText();   // Buffers
     std::string bufferSize = bufferSizeList().defaultText(); // BufferSizeEdit
-    int soundQualityIndex = kDefaultResolutionIndex;  // cboSoundQuality: 0 = 8 bit, 1 = 16 bit
-    int waveForm = kDefaultWaveIndex;                 // WaveForm: sine, square, triangular
+    int soundQualityIndex = kDefaultResolutionIndex;         // cboSoundQuality: 0 = 8 bit, 1 = 16 bit
+    int waveForm = kDefaultWaveIndex;                        // WaveForm: sine, square, triangular
     bool positiveOffset = false;      // chkPositiveOffset
     std::string device;               // WaveDevice: an ALSA name; empty for the system's default
     SignalOptions signal;             // the clean-signal options (all off)

@@ -70,7 +70,7 @@ public:
             *this);
         m_generator = &generator;
         const int bits = m_options.settings.soundQualityIndex == 0 ? 8 : 16;
-        m_fs = generator.core().state.Fs;
+        m_fs = generator.core().sampleRate();
         m_bytesPerSample = bits / 8;
         if (!m_options.spectrogramPath.empty())
             m_picture = std::make_unique<Spectrogram>(m_fs);

@@ -95,7 +95,7 @@ void GeneratorStartup::createWindows() {
     m_main = std::make_unique<TfrmGenerator>(std::move(setup));
     m_about = std::make_unique<TAboutBox>(m_main.get());
     m_main->setAboutBox(m_about.get());
-    m_script = std::make_unique<TfrmScript>(m_main.get(), m_main->core().output);
+    m_script = std::make_unique<TfrmScript>(m_main.get(), m_main->core());
     m_main->setScriptDialog(m_script.get());
     m_flash = std::make_unique<TfrmFlash>();
     m_main->setFlashWindow(m_flash.get());

@@ -119,7 +119,7 @@ Played playInWindow(const ParityCase& c) {
     }
     ui.OnButton->click();
     EXPECT_TRUE(waitFor([&] { return !sink->playedBytes().empty(); }));
-    EXPECT_TRUE(waitFor([&] { return !window.core().audioOut.Active(); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return !window.core().playing(); }, 20000));
     return {sink->playedBytes(), sink->openedFormat(), sink->openedBufferBytes(), sink->openedNumBuffers()};
 }
 
@@ -152,7 +152,7 @@ Played playHeadless(const ParityCase& c) {
         fields.setText(ToneText::fEdit, c.frequency);
     }
     generator.OnButtonClick();
-    EXPECT_TRUE(waitFor([&] { return !generator.core().audioOut.Active(); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return !generator.core().playing(); }, 20000));
     return {sink->playedBytes(), sink->openedFormat(), sink->openedBufferBytes(), sink->openedNumBuffers()};
 }
 
