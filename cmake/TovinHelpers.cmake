@@ -9,7 +9,17 @@
 # with "tovin_").
 function(tovin_add_test name)
     cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-    add_executable(${name} ${T_SOURCES})
+    # A shared fixture is listed by its bare name (PrivateSessionBus.h) from any folder: it is found
+    # in testing/, and its Qt classes get their meta-object code in the program that lists it.
+    set(sources)
+    foreach(source ${T_SOURCES})
+        if(NOT IS_ABSOLUTE ${source} AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${source}
+           AND EXISTS ${PROJECT_SOURCE_DIR}/testing/${source})
+            set(source ${PROJECT_SOURCE_DIR}/testing/${source})
+        endif()
+        list(APPEND sources ${source})
+    endforeach()
+    add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testing)
     add_test(NAME ${name} COMMAND ${name})

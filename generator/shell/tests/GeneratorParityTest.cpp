@@ -6,12 +6,15 @@
 
 #include "HeadlessGenerator.h"
 #include "OutputChoices.h"
+#include "WaveFormList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace tovin::testing {
 namespace {
@@ -62,7 +65,7 @@ std::vector<ParityCase> parityCases() {
     add("pulsesSine", [](ParityCase& c) { c.pulsed = true, c.pulses = "5", c.dutyCycle = "30"; });
     add("pulsesTriangleOffset8Bit", [](ParityCase& c) {
         c.pulsed = true, c.pulses = "12", c.dutyCycle = "70", c.wave = 2, c.positiveOffset = true,
-        c.resolution = 0, c.amplitude = "80", c.bufferSize = 3;
+        c.resolution = 0, c.amplitude = "80", c.bufferSize = 1;
     });
     add("pulsedSweepLargeBuffers", [](ParityCase& c) {
         c.sweep = true, c.initial = "5000", c.final = "300", c.pulsed = true, c.pulses = "3", c.wave = 2,
@@ -163,10 +166,14 @@ TEST(GeneratorParity, TheWindowAndTheHeadlessGeneratorPlayTheSameBytes) {
         const Played window = playInWindow(c);
         const Played headless = playHeadless(c);
         const int bytesPerSample = c.resolution == 0 ? 1 : 2;
-        // The rate is twice the bandwidth chosen, and at least a whole second was played.
+        // The rate is twice the bandwidth chosen. The second was heard in whole buffers (all but
+        // the last one's part), and never less than the first round, which is queued whole.
         const double bandwidth = std::stod(bandwidthChoices()[static_cast<std::size_t>(c.bandwidth)]);
         EXPECT_EQ(window.format.rate, static_cast<int>(2 * bandwidth));
-        EXPECT_GE(static_cast<int>(window.bytes.size()), window.format.rate * bytesPerSample);
+        const int played = static_cast<int>(window.bytes.size());
+        const int second = window.format.rate * bytesPerSample;
+        EXPECT_GT(played, second - window.bufferBytes);
+        EXPECT_LE(played, std::max(second, window.numBuffers * window.bufferBytes));
         EXPECT_EQ(window.format.rate, headless.format.rate);
         EXPECT_EQ(window.format.bits, headless.format.bits);
         EXPECT_EQ(window.format.bits, bytesPerSample * 8);
