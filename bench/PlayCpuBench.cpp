@@ -111,27 +111,27 @@ int main(int argc, char** argv) {
     MemoryToneFields fields;
     RecordingView view;
     GeneratorCore core{fields, view, makeAlsaBackend()};
-    fields.bind(&core.logic);
+    core.bindFields(fields);
     fields.setBandwidthText("48000");
     view.buffers = buffers;
     view.bufferSize = bufferBytes;
-    core.output.applyOutputSettingsAtCreation();
+    core.applyOutputSettingsAtCreation();
 
     // The same handler, timed: thread CPU time per buffer.
     int fills = 0;
     double fillSeconds = 0, fillMax = 0;
-    core.audioOut.OnFillBuffer = [&](std::uint8_t* buffer, int& size) {
+    core.wrapFill([&](const AudioOut::FillHandler& fill, std::uint8_t* buffer, int& size) {
         const double t0 = threadCpuNow();
-        const bool goesOn = core.output.AudioOut1FillBuffer(buffer, size);
+        const bool goesOn = fill(buffer, size);
         const double t = threadCpuNow() - t0;
         ++fills;
         fillSeconds += t;
         fillMax = std::max(fillMax, t);
         return goesOn;
-    };
+    });
 
-    core.output.OnButtonClick();
-    runUntil([&] { return core.output.SignalRunning(); }, 5000);
+    core.switchOnOrOff();
+    runUntil([&] { return core.signalRunning(); }, 5000);
     runUntil([] { return false; }, 1000); // past the start
     fills = 0;
     fillSeconds = fillMax = 0;
@@ -144,10 +144,10 @@ int main(int argc, char** argv) {
     const double cpu = processCpuSeconds() - cpu0;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const auto threads1 = threadTimes();
-    const bool active = core.audioOut.Active();
-    const int underruns = core.audioOut.backend().underrunCount();
-    core.output.OnButtonClick();
-    runUntil([&] { return !core.audioOut.Active(); }, 3000);
+    const bool active = core.playing();
+    const int underruns = core.output().backend().underrunCount();
+    core.switchOnOrOff();
+    runUntil([&] { return !core.playing(); }, 3000);
 
     const int bytes = std::atoi(bufferBytes);
     const double bufferMs = bytes / 2 * 1000.0 / 96000;

@@ -72,15 +72,15 @@ int main(int argc, char** argv) {
     MemoryToneFields fields;
     test::RecordingView recording;
     GeneratorCore core{fields, recording, makeAlsaBackend()};
-    fields.bind(&core.logic);
+    core.bindFields(fields);
     fields.setBandwidthText("24000"); // 48000 samples/s
     recording.buffers = "4";
     recording.bufferSize = "16384";
-    core.output.applyOutputSettingsAtCreation();
-    TfrmSignalView view(core.audioOut);
+    core.applyOutputSettingsAtCreation();
+    TfrmSignalView view(core);
 
-    core.output.OnButtonClick();
-    test::runUntil([&] { return core.output.SignalRunning(); }, 5000);
+    core.switchOnOrOff();
+    test::runUntil([&] { return core.signalRunning(); }, 5000);
     test::runUntil([] { return false; }, 1000); // past the start
 
     const Phase hidden = measure(seconds, view);
@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
     const Phase shown = measure(seconds, view);
     view.hide();
     const Phase hiddenAgain = measure(seconds, view);
-    const bool playing = core.audioOut.Active();
-    const int underruns = core.audioOut.backend().underrunCount();
-    core.output.OnButtonClick();
-    test::runUntil([&] { return !core.audioOut.Active(); }, 3000);
+    const bool playing = core.playing();
+    const int underruns = core.output().backend().underrunCount();
+    core.switchOnOrOff();
+    test::runUntil([&] { return !core.playing(); }, 3000);
 
     std::printf("Playing 48000 samples/s, 16 bit, sine 1000 Hz, 4 x 16384 bytes, %d s per phase; the view "
                 "%dx%d on Xvfb:\n",

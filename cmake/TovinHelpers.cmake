@@ -1,10 +1,27 @@
 # tovin_add_test(NAME SOURCES... LIBS... [GUI] [LABELS ...])
-# One helper registers every test executable with ctest. GUI tests run on Qt's offscreen
-# platform, carry the "ui" label, run one at a time and get the shared window-test support.
+# One helper registers every test executable with ctest. Every test program finds the shared
+# fixtures of testing/ by their file names. GUI tests run on Qt's offscreen platform, carry the
+# "gui" label (and the older "ui"), run one at a time and get the shared window-test support.
+# Tests that start their own sound server carry "sound"; those that take more than about
+# twenty seconds carry "slow": ctest -LE "gui|sound|slow" runs the quick, headless rest.
+# Names: the subsystem's folder, the topic, "_test" (shell_main_window_test, script_play_command_test);
+# ctest -R picks a subsystem by its first word (the output's and the core's older names start
+# with "tovin_").
 function(tovin_add_test name)
     cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-    add_executable(${name} ${T_SOURCES})
+    # A shared fixture is listed by its bare name (PrivateSessionBus.h) from any folder: it is found
+    # in testing/, and its Qt classes get their meta-object code in the program that lists it.
+    set(sources)
+    foreach(source ${T_SOURCES})
+        if(NOT IS_ABSOLUTE ${source} AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${source}
+           AND EXISTS ${PROJECT_SOURCE_DIR}/testing/${source})
+            set(source ${PROJECT_SOURCE_DIR}/testing/${source})
+        endif()
+        list(APPEND sources ${source})
+    endforeach()
+    add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testing)
     add_test(NAME ${name} COMMAND ${name})
     set(labels ${T_LABELS})
     set(env ${T_ENV})
@@ -15,7 +32,7 @@ function(tovin_add_test name)
     endif()
     if(T_GUI)
         target_link_libraries(${name} PRIVATE tovin_gui_test_support)
-        list(APPEND labels ui)
+        list(APPEND labels gui ui)
         list(APPEND env QT_QPA_PLATFORM=offscreen)
         set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()

@@ -1,6 +1,6 @@
 #include "EditorDialogs.h"
 
-#include <QMessageBox>
+#include "MessageBox.h"
 
 namespace tovin::editor {
 
@@ -8,11 +8,11 @@ namespace {
 
 int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
            QMessageBox::StandardButton defaultButton) {
-    QMessageBox box(icon, QString::fromLatin1(kApplicationTitle), text, buttons, parent);
-    box.setObjectName(QStringLiteral("MessageBox"));
-    box.setDefaultButton(defaultButton);
-    setDialogFrame(&box);
-    return box.exec();
+    return runMessageBox(parent, QString::fromLatin1(kApplicationTitle), icon, text, buttons, defaultButton,
+                         [](QMessageBox& box) {
+                             box.setObjectName(QStringLiteral("MessageBox"));
+                             setDialogFrame(&box);
+                         });
 }
 
 } // namespace

@@ -4,11 +4,9 @@
 #include "EditorDialogs.h"
 #include "SessionEnd.h"
 #include "TMainForm.h"
+#include "ToolkitTranslations.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 namespace tovin::editor {
 
@@ -51,22 +49,12 @@ QStringList scriptArguments(QStringList arguments) {
     return arguments;
 }
 
-bool installQtGermanTranslations(QApplication& app) {
-    auto* translator = new QTranslator(&app);
-    if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return QApplication::installTranslator(translator);
-}
-
 int runEditor(QApplication& app, const QStringList& arguments) {
     // 1. The application title. Not the display name: Qt would append that to every window title.
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
     // A Wayland compositor finds the desktop entry, and so the icon, by this name.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(tovin::kEditorDesktopId));
-    installQtGermanTranslations(app);
+    installToolkitTranslations();
     // 2. The window.
     TMainForm mainForm;
     mainForm.show();

@@ -11,9 +11,6 @@ class QApplication;
 
 namespace tovin::editor {
 
-// Qt's own German texts for the standard dialogs and buttons; false when they are not installed.
-bool installQtGermanTranslations(QApplication& app);
-
 // The command line's usage text and the version line.
 std::string editorUsage();
 std::string editorVersion();

@@ -11,7 +11,7 @@ std::string lineCaption(int number) {
     return "Zeile " + std::to_string(number);
 }
 
-ScriptLineValues valuesOf(const MemoryRecord& r) {
+ScriptLineValues valuesOf(const ScriptLineRecord& r) {
     ScriptLineValues v;
     v.command = static_cast<ScriptCommand>(r.Command);
     v.initFreq = r.InitFreq;
@@ -33,12 +33,12 @@ template <typename T> void setIf(T& target, const std::optional<T>& value) {
 } // namespace
 
 ScriptEditorDocument::ScriptEditorDocument() {
-    m_lines.fill(MemoryRecord{});
+    m_lines.fill(ScriptLineRecord{});
     m_lines[0].Command = kClipboardEmpty;
     m_tabs.push_back("Zeile " + std::string(" 1"));
 }
 
-void ScriptEditorDocument::fillAll(const MemoryRecord& controls) {
+void ScriptEditorDocument::fillAll(const ScriptLineRecord& controls) {
     m_lines.fill(controls);
     m_lines[0].Command = kClipboardEmpty;
 }
@@ -47,8 +47,8 @@ void ScriptEditorDocument::select(int index) {
     m_selected = lineCount() == 0 ? -1 : std::clamp(index, 0, lineCount() - 1);
 }
 
-void ScriptEditorDocument::StoreLine(int i, const MemoryRecord& controls) {
-    MemoryRecord& target = line(i + 1);
+void ScriptEditorDocument::StoreLine(int i, const ScriptLineRecord& controls) {
+    ScriptLineRecord& target = line(i + 1);
     if (target == controls)
         return;
     target = controls;
@@ -118,7 +118,7 @@ std::optional<std::string> ScriptEditorDocument::load(std::string_view bytes, co
         bool line(const ReadScriptLine& read) override {
             if (!doc.addLine())
                 return false;
-            MemoryRecord r = doc.element(doc.selectedIndex() + 1);
+            ScriptLineRecord r = doc.element(doc.selectedIndex() + 1);
             r.Command = static_cast<std::int32_t>(read.command);
             setIf(r.InitFreq, read.initFreq);
             setIf(r.FinalFreq, read.finalFreq);

@@ -13,7 +13,7 @@
 namespace tovin::editor {
 
 // One script line as the editor's controls hold it; texts exactly as typed.
-struct MemoryRecord {
+struct ScriptLineRecord {
     std::int32_t Command = 5; // 0 Tone ... 5 End, the position in the command list
     std::string InitFreq = "100";
     std::string FinalFreq = "1000";
@@ -24,7 +24,7 @@ struct MemoryRecord {
     std::string Pulses = "0";
     std::string DutyCycle = "50";
 
-    bool operator==(const MemoryRecord&) const = default;
+    bool operator==(const ScriptLineRecord&) const = default;
 };
 
 // The clipboard's Command while it holds no line.
@@ -49,9 +49,9 @@ public:
     ScriptEditorDocument();
 
     // Window creation: every element takes the controls' design values, the clipboard is empty.
-    void fillAll(const MemoryRecord& controls);
+    void fillAll(const ScriptLineRecord& controls);
 
-    const MemoryRecord& element(int n) const { return m_lines.at(static_cast<std::size_t>(n)); }
+    const ScriptLineRecord& element(int n) const { return m_lines.at(static_cast<std::size_t>(n)); }
     int lineCount() const { return static_cast<int>(m_tabs.size()); }
     // -1 while the script has no line.
     int selectedIndex() const { return m_selected; }
@@ -60,9 +60,9 @@ public:
     const std::vector<std::string>& deleteEntries() const { return m_deleteEntries; }
 
     // Controls -> ScriptLines[i + 1]; i = -1 is the clipboard.
-    void StoreLine(int i, const MemoryRecord& controls);
+    void StoreLine(int i, const ScriptLineRecord& controls);
     // ScriptLines[i + 1], for the controls.
-    const MemoryRecord& ShowLine(int i) const { return element(i + 1); }
+    const ScriptLineRecord& ShowLine(int i) const { return element(i + 1); }
 
     // Removes every tab and Delete entry; the elements keep their contents.
     void removeAllLines();
@@ -90,9 +90,9 @@ public:
     void markUnmodified() { m_modified = false; }
 
 private:
-    MemoryRecord& line(int n) { return m_lines.at(static_cast<std::size_t>(n)); }
+    ScriptLineRecord& line(int n) { return m_lines.at(static_cast<std::size_t>(n)); }
 
-    std::array<MemoryRecord, kElements> m_lines;
+    std::array<ScriptLineRecord, kElements> m_lines;
     std::vector<std::string> m_tabs;
     std::vector<std::string> m_deleteEntries;
     int m_selected = 0;

@@ -93,9 +93,7 @@ void TMainForm::FormCreate() {
     // 3. Caption and level.
     setWindowTitle(QStringLiteral("Tovin Generator Skripteditor"));
     Amplitude->setText(QStringLiteral("100"));
-    // 4. The help file beside the program, shown by the help menu in the program's help window.
-    setProperty("helpFile", QCoreApplication::applicationDirPath() +
-                                QStringLiteral("/../share/pandrel/help/tovinator_de.html"));
+    // 4. The help file lies beside the program (Help1Click).
     // 5. Every element from the controls, the clipboard empty.
     Command->setCurrentIndex(5);
     m_doc.fillAll(controlsRecord());
@@ -143,8 +141,8 @@ void TMainForm::connectEvents() {
     connect(DeleteLine1, &QMenu::triggered, this, [this](QAction* entry) { DummyClick(entry); });
 }
 
-MemoryRecord TMainForm::controlsRecord() const {
-    MemoryRecord r;
+ScriptLineRecord TMainForm::controlsRecord() const {
+    ScriptLineRecord r;
     r.Command = Command->currentIndex();
     r.InitFreq = bytes(fInit->text());
     r.FinalFreq = bytes(fFinal->text());
@@ -167,7 +165,7 @@ void TMainForm::StoreLine(int i) {
 void TMainForm::ShowLine(int i) {
     if (i < 0 && m_doc.lineCount() == 0)
         return;
-    const MemoryRecord r = m_doc.ShowLine(i);
+    const ScriptLineRecord r = m_doc.ShowLine(i);
     m_showing = true;
     Command->setCurrentIndex(r.Command);
     fInit->setText(text(r.InitFreq));

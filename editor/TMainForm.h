@@ -115,7 +115,7 @@ private:
     void connectEvents();
     void FormCreate();
     QFileDialog* fileDialog(QFileDialog*& dialog, const char* name, bool save);
-    MemoryRecord controlsRecord() const;
+    ScriptLineRecord controlsRecord() const;
     // The file's bytes, or nothing after its error has been shown.
     std::optional<std::string> readOrReport(const QString& filename);
     // LoadScript's reading and showing, once the file's bytes are in.

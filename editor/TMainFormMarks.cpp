@@ -1,7 +1,7 @@
 // The editor window's names for screen readers, its help, and the marks of frequency fields that
 // no bandwidth of the generator can play.
 #include "FieldMark.h"
-#include "FrequencyLimits.h"
+#include "FrequencyTexts.h"
 #include "HelpWindow.h"
 #include "NumberReaders.h"
 #include "TMainForm.h"
@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +24,7 @@ std::string bytes(const QString& text) {
 }
 
 // Tone (0) and sweep (1) lines have a start frequency; only sweeps an end frequency.
-bool lineRejected(const MemoryRecord& r) {
+bool lineRejected(const ScriptLineRecord& r) {
     if (r.Command != 0 && r.Command != 1)
         return false;
     if (frequencyTextRejected(r.InitFreq, kHighestSampleRate))
@@ -75,7 +76,9 @@ void TMainForm::frequencyTyped(QLineEdit* field) {
 }
 
 void TMainForm::Help1Click() {
-    HelpWindow::instance()->showPage(QUrl::fromLocalFile(property("helpFile").toString()));
+    // The help file beside the program, shown in the program's help window.
+    HelpWindow::instance()->showPage(QUrl::fromLocalFile(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/pandrel/help/tovinator_de.html")));
 }
 
 } // namespace tovin::editor

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "EventLoop.h"
+
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QMessageBox>
@@ -74,13 +75,7 @@ private:
 
 // Processes events until `done` holds or the time is up; returns whether it holds.
 inline bool waitFor(const std::function<bool()>& done, int milliseconds = 3000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return tovin::test::runUntil(done, milliseconds);
 }
 
 // Shows a window and waits until it has the keyboard; false if it never gets it.

@@ -276,7 +276,7 @@ TEST_F(EditorWindow, NoLineLeavesNothingToEdit) {
     EXPECT_EQ(tabs()->count(), 0);
     for (const char* name : {"grpCommand", "FreqBox", "PeriodBox", "AmplitudeBox", "PulseBox"})
         EXPECT_FALSE(shown(name)) << name;
-    const MemoryRecord clipboard = window->document().element(0);
+    const ScriptLineRecord clipboard = window->document().element(0);
     EXPECT_FALSE(window->Copy1->isEnabled());
     EXPECT_FALSE(pasteAvailable());
     window->CommandChange();

@@ -10,8 +10,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-MemoryRecord tone(const std::string& freq, const std::string& level) {
-    MemoryRecord r;
+ScriptLineRecord tone(const std::string& freq, const std::string& level) {
+    ScriptLineRecord r;
     r.Command = 0;
     r.InitFreq = freq;
     r.Amplitude = level;
@@ -43,7 +43,7 @@ TEST(ScriptEditorDocument, StartUpState) {
     EXPECT_FALSE(doc.pasteAvailable());
     EXPECT_FALSE(doc.modified());
     EXPECT_EQ(doc.element(0).Command, kClipboardEmpty);
-    const MemoryRecord defaults;
+    const ScriptLineRecord defaults;
     for (int n = 1; n < ScriptEditorDocument::kElements; ++n)
         ASSERT_EQ(doc.element(n), defaults) << n;
     EXPECT_EQ(defaults.Command, 5);
@@ -74,7 +74,7 @@ TEST(ScriptEditorDocument, AddDeleteAndNewKeepElementsBeyondTheLastLine) {
     EXPECT_EQ(doc.element(1).InitFreq, "100");
     EXPECT_EQ(doc.element(2).InitFreq, "300");
     EXPECT_EQ(doc.element(3).InitFreq, "400");
-    EXPECT_EQ(doc.element(4), MemoryRecord{}); // the element after the last line came in
+    EXPECT_EQ(doc.element(4), ScriptLineRecord{}); // the element after the last line came in
     EXPECT_FALSE(doc.deleteLine("Zeile 7"));
 
     // New keeps the old values behind the new first line; Add Line brings line 2 back.
@@ -92,7 +92,7 @@ TEST(ScriptEditorDocument, AddDeleteAndNewKeepElementsBeyondTheLastLine) {
 TEST(ScriptEditorDocument, CopyAndPasteWholeLines) {
     ScriptEditorDocument doc;
     doc.addLine();
-    MemoryRecord sweep;
+    ScriptLineRecord sweep;
     sweep.Command = 1;
     sweep.InitFreq = "20";
     sweep.FinalFreq = "20000";
@@ -128,7 +128,7 @@ TEST(ScriptEditorDocument, OpenAndAppendOfASmallFile) {
     EXPECT_EQ(doc.deleteEntries(), (Strings{"Zeile 1", "Zeile 2", "Zeile 3"}));
     EXPECT_EQ(commands(doc), (std::vector<int>{0, 0, 5}));
     EXPECT_EQ(doc.selectedIndex(), 0);
-    const MemoryRecord& second = doc.element(2);
+    const ScriptLineRecord& second = doc.element(2);
     EXPECT_EQ(second.InitFreq, "528");
     EXPECT_EQ(second.Duration, "2");
     EXPECT_TRUE(second.PulsedOn);
@@ -179,7 +179,7 @@ TEST(ScriptEditorDocument, ReadingStopsAtTheHundredthLine) {
     EXPECT_EQ(doc.element(1).Command, 5); // the start-up line stays line 1
     EXPECT_EQ(doc.element(2).InitFreq, "1");
     EXPECT_EQ(doc.element(100).InitFreq, "99");
-    EXPECT_EQ(doc.element(101), MemoryRecord{});
+    EXPECT_EQ(doc.element(101), ScriptLineRecord{});
     EXPECT_FALSE(doc.addLine());
     EXPECT_EQ(doc.tabCaptions().back(), "Zeile 100");
     EXPECT_TRUE(load(doc, file).empty()); // a full script reads nothing more
@@ -235,7 +235,7 @@ TEST(ScriptEditorDocument, BadInputIsReadByTheRules) {
 
 TEST(ScriptEditorDocument, SaveBytesAndNames) {
     ScriptEditorDocument doc;
-    MemoryRecord t = tone("440", "80");
+    ScriptLineRecord t = tone("440", "80");
     t.Duration = "5";
     t.Pulses = "4"; // written as "0 0" while the line is not pulsed
     doc.StoreLine(0, t);

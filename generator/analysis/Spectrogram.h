@@ -64,7 +64,8 @@ private:
     std::vector<double> m_cells;
 };
 
-// Writes the spectrogram picture as PNG; false (and `error`) when it cannot be written.
+// Writes the spectrogram picture as PNG in place of `path` (replaceFile); false and `error`, a
+// message naming the file, when it cannot be written.
 bool writeSpectrogramPng(const Spectrogram& spectrogram, const QString& title, const QString& path,
                          QString& error);
 

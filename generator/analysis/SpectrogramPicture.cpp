@@ -2,10 +2,11 @@
 #include "Spectrogram.h"
 
 #include "AxisLabels.h"
+#include "SafeFile.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -118,20 +119,19 @@ QImage Spectrogram::picture(const QString& title, QSize size) const {
 
 bool writeSpectrogramPng(const Spectrogram& spectrogram, const QString& title, const QString& path,
                          QString& error) {
-    // Written beside the target and renamed over it, so a failed write leaves no half picture.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!spectrogram.picture(title).save(&buffer, "PNG")) {
+        error = QStringLiteral("Cannot write file \"%1\". The picture could not be written").arg(path);
         return false;
     }
-    if (!spectrogram.picture(title).save(&file, "PNG")) {
-        error = file.errorString().isEmpty() ? QStringLiteral("The picture could not be written")
-                                             : file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString();
+    // Replaced as every file of the program is: a failed write leaves no half picture.
+    try {
+        replaceFile(path.toStdString(),
+                    std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    } catch (const FileError& e) {
+        error = QString::fromStdString(e.what());
         return false;
     }
     return true;

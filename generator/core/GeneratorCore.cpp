@@ -1,43 +1,141 @@
 #include "GeneratorCore.h"
 
+#include "MemoryToneFields.h"
+
 namespace tovin {
 
 GeneratorCore::GeneratorCore(ToneFields& fields, GeneratorView& view, std::unique_ptr<AudioBackend> backend,
                              std::vector<std::string> devices, ScreenSaverBus* screenSaverBus)
-    : logic(state, fields, *this), audioOut(std::move(backend), std::move(devices)),
-      output(state, fields, logic, audioOut, view),
-      screenSaver(screenSaverBus, "Tovin Generator", "Ton wird abgespielt"), m_view(view) {
-    audioOut.OnFillBuffer = [this](std::uint8_t* buffer, int& size) {
-        return output.AudioOut1FillBuffer(buffer, size);
-    };
-    audioOut.OnStart = [this] {
-        output.AudioOut1Start();
-        screenSaver.setOutputActive(audioOut.Active());
-    };
-    // The output is no longer active when its stop arrives: released before the finish flash.
-    audioOut.OnStop = [this] {
-        screenSaver.setOutputActive(false);
-        output.AudioOut1Stop();
-    };
-}
+    : m_view(view), m_logic(m_state, fields, *this),
+      m_audioOut(std::move(backend), std::move(devices),
+                 AudioOut::Listener{fillHandler(),
+                                    [this] {
+                                        m_output.AudioOut1Start();
+                                        m_screenSaver.setOutputActive(m_audioOut.Active());
+                                    },
+                                    // The output is no longer active when its stop arrives: released before
+                                    // the finish flash.
+                                    [this] {
+                                        m_screenSaver.setOutputActive(false);
+                                        m_output.AudioOut1Stop();
+                                    }}),
+      m_output(m_state, fields, m_logic, m_audioOut, view),
+      m_screenSaver(screenSaverBus, "Tovin Generator", "Ton wird abgespielt") {}
 
 GeneratorCore::~GeneratorCore() {
     // The notifications of a last stop must not reach a view that is going away.
-    audioOut.OnStart = nullptr;
-    audioOut.OnStop = nullptr;
-    audioOut.StopAtOnce();
+    m_audioOut.OnStart = nullptr;
+    m_audioOut.OnStop = nullptr;
+    m_audioOut.StopAtOnce();
+}
+
+AudioOut::FillHandler GeneratorCore::fillHandler() {
+    return [this](std::uint8_t* buffer, int& size) { return m_output.AudioOut1FillBuffer(buffer, size); };
+}
+
+void GeneratorCore::bindFields(MemoryToneFields& fields) {
+    fields.bind(&m_logic);
+}
+
+void GeneratorCore::switchOnOrOff() {
+    m_output.OnButtonClick();
+}
+
+void GeneratorCore::stop() {
+    m_output.stopsignal();
+}
+
+void GeneratorCore::scriptNext() {
+    m_output.scriptNext();
+}
+
+void GeneratorCore::scriptCancel() {
+    m_output.scriptCancel();
+}
+
+bool GeneratorCore::signalRunning() const {
+    return m_output.SignalRunning();
+}
+
+void GeneratorCore::setSignalRunning(bool running) {
+    m_output.setSignalRunning(running);
+}
+
+bool GeneratorCore::playing() const {
+    return m_audioOut.Active();
+}
+
+void GeneratorCore::applyOutputSettingsAtCreation() {
+    m_output.applyOutputSettingsAtCreation();
+}
+
+void GeneratorCore::bandwidthChosen() {
+    m_output.FSListChange();
+}
+
+void GeneratorCore::resolutionChosen() {
+    m_output.cboSoundQualityChange();
+}
+
+void GeneratorCore::deviceChosen(int device) {
+    m_audioOut.setWaveDevice(device);
+}
+
+std::int32_t GeneratorCore::sampleRate() const {
+    return m_state.Fs;
+}
+
+void GeneratorCore::toneTextChanged(ToneText field) {
+    m_logic.textChanged(field);
+}
+
+void GeneratorCore::toneBoxClicked(ToneCheck box) {
+    m_logic.clicked(box);
+}
+
+void GeneratorCore::toneFieldsLeft() {
+    m_logic.fEditExit();
+}
+
+void GeneratorCore::amplitudeLeft() {
+    m_logic.AmplitudeExit();
+}
+
+void GeneratorCore::pageChanging() {
+    m_logic.SignalTypeChanging();
+}
+
+void GeneratorCore::guarded(const std::function<void()>& handler) {
+    m_logic.runGuarded(handler);
+}
+
+void GeneratorCore::setScreenSaverOptionChecked(bool checked) {
+    m_screenSaver.setOptionChecked(checked);
+}
+
+void GeneratorCore::setPlaybackTap(PlaybackTap* tap) {
+    m_audioOut.setTap(tap);
+}
+
+void GeneratorCore::wrapFill(FillWrapper wrapper) {
+    if (!wrapper) {
+        m_audioOut.OnFillBuffer = fillHandler();
+        return;
+    }
+    m_audioOut.OnFillBuffer = [this, wrapper = std::move(wrapper), fill = fillHandler()](
+                                  std::uint8_t* buffer, int& size) { return wrapper(fill, buffer, size); };
 }
 
 void GeneratorCore::setWaveDevice(int device) {
-    audioOut.setWaveDevice(device);
+    m_audioOut.setWaveDevice(device);
 }
 
 bool GeneratorCore::outputActive() const {
-    return audioOut.Active();
+    return m_audioOut.Active();
 }
 
 void GeneratorCore::stopsignal() {
-    output.stopsignal();
+    m_output.stopsignal();
 }
 
 bool GeneratorCore::freqSliderChecked() const {

@@ -9,15 +9,21 @@
 #include "ToneFields.h"
 #include "ToneLogic.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace tovin {
 
+class MemoryToneFields;
+class PlaybackTap;
+
 // Everything behind the main window that is not a widget: the engine state, the tone-field
 // handlers, the output and its switching, wired together once, here, against the view it is given.
-// The window and the headless generator each own one.
+// The window and the headless generator each own one and reach it only through the operations
+// below, each named for what happens; the parts stay inside.
 class GeneratorCore : private ToneContext {
 public:
     // `devices`: the ALSA names of the devices listed at start-up (WaveDevice k opens the k-th).
@@ -26,14 +32,65 @@ public:
                   std::vector<std::string> devices = {}, ScreenSaverBus* screenSaverBus = nullptr);
     ~GeneratorCore() override;
 
-    EngineState state;
-    ToneLogic logic;
-    AudioOut audioOut;
-    OutputController output;
-    // Held while the output is active and DisableScreensaver is checked; the window reports the option.
-    ScreenSaverInhibition screenSaver;
+    // In-memory tone fields run their handlers here, as the window's controls do.
+    void bindFields(MemoryToneFields& fields);
+
+    // --- Switching ---
+    // ON/OFF, F5 or a script's tone line: on with the fields' tone, or off when it plays.
+    void switchOnOrOff();
+    // Stops the output at once (no flash follows).
+    void stop();
+    // The script dialog's buttons: Next stops the output and lets a waiting script go on; Cancel
+    // does the same and hides the dialog, which ends the script.
+    void scriptNext();
+    void scriptCancel();
+    // Whether a tone switched on has not yet ended; a delay line sets it for its steps.
+    bool signalRunning() const;
+    void setSignalRunning(bool running);
+    // Whether the output is open and playing.
+    bool playing() const;
+
+    // --- Output settings ---
+    // At creation: the resolution, then the sample rate from the bandwidth list; no recompute.
+    void applyOutputSettingsAtCreation();
+    // A bandwidth chosen in FSList (also the slider window's creation): the sample rate, the slider's
+    // scale, frequencies above the new limit, the recompute.
+    void bandwidthChosen();
+    // A resolution chosen in cboSoundQuality.
+    void resolutionChosen();
+    // The device to open: WaveDevice's item less one (-1: the system's default).
+    void deviceChosen(int device);
+    std::int32_t sampleRate() const;
+
+    // --- Tone fields ---
+    // A field's text changed, a box was clicked, the fields were left (the recompute), the level
+    // was left, the page is changing: the handlers, with conversion errors shown by the view.
+    void toneTextChanged(ToneText field);
+    void toneBoxClicked(ToneCheck box);
+    void toneFieldsLeft();
+    void amplitudeLeft();
+    void pageChanging();
+    // The one boundary for conversion errors of the core's handlers: `handler` runs, and a
+    // conversion error it throws is shown by the view instead of escaping.
+    void guarded(const std::function<void()>& handler);
+
+    // --- Around the output ---
+    // The screen-saver option's check mark (kept off while a tone plays and it is checked).
+    void setScreenSaverOptionChecked(bool checked);
+    // Who hears each buffer as it begins to sound (the signal view); none: nobody.
+    void setPlaybackTap(PlaybackTap* tap);
+
+    // --- Looking inside (views, tests and benchmarks read; nothing here changes anything) ---
+    const EngineState& engineState() const { return m_state; }
+    const AudioOut& output() const { return m_audioOut; }
+    // Tests and benchmarks that count or time the fills: `wrapper` gets the real fill to call.
+    using FillWrapper =
+        std::function<bool(const AudioOut::FillHandler& fill, std::uint8_t* buffer, int& size)>;
+    void wrapFill(FillWrapper wrapper);
 
 private:
+    friend struct GeneratorCoreInside; // the core's own tests
+
     // ToneContext: the output's device, state and stop; the rest is the view's.
     void setWaveDevice(int device) override;
     bool outputActive() const override;
@@ -43,7 +100,15 @@ private:
     void showError(const std::string& message) override;
     void frequenciesChecked(std::int32_t fs) override;
 
+    AudioOut::FillHandler fillHandler();
+
     GeneratorView& m_view;
+    EngineState m_state;
+    ToneLogic m_logic;
+    AudioOut m_audioOut;
+    OutputController m_output;
+    // Held while the output is active and DisableScreensaver is checked; the window reports the option.
+    ScreenSaverInhibition m_screenSaver;
 };
 
 } // namespace tovin

@@ -16,17 +16,12 @@ std::size_t slot(ToneCheck box) {
 } // namespace
 
 MemoryToneFields::MemoryToneFields() {
-    m_texts[slot(ToneText::fEdit)] = "1000";
-    m_texts[slot(ToneText::fInit)] = "100";
-    m_texts[slot(ToneText::fFinal)] = "10000";
-    m_texts[slot(ToneText::Duration)] = "3";
-    m_texts[slot(ToneText::Amplitude)] = "100";
-    m_texts[slot(ToneText::Pulses)] = "0";
-    m_texts[slot(ToneText::DutyCycle)] = "50";
-    m_checks[slot(ToneCheck::PulsedOn)] = false;
-    m_checks[slot(ToneCheck::chkLoop)] = true;
-    m_checks[slot(ToneCheck::chkPositiveOffset)] = false;
-    m_checks[slot(ToneCheck::Logarithmic)] = true;
+    for (ToneText field : {ToneText::fEdit, ToneText::fInit, ToneText::fFinal, ToneText::Duration,
+                           ToneText::Amplitude, ToneText::Pulses, ToneText::DutyCycle})
+        m_texts[slot(field)] = designText(field);
+    for (ToneCheck box :
+         {ToneCheck::PulsedOn, ToneCheck::chkLoop, ToneCheck::chkPositiveOffset, ToneCheck::Logarithmic})
+        m_checks[slot(box)] = designChecked(box);
 }
 
 std::string MemoryToneFields::text(ToneText field) const {

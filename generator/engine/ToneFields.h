@@ -16,6 +16,32 @@ enum class ToneText { fEdit, fInit, fFinal, Duration, Amplitude, Pulses, DutyCyc
 enum class ToneCheck { PulsedOn, chkLoop, chkPositiveOffset, Logarithmic };
 enum class TonePage { Constant = 0, Sweep = 1 };
 
+// The fields' design values: what the window shows before anything is restored, and what the
+// in-memory fields start with.
+constexpr const char* designText(ToneText field) {
+    switch (field) {
+    case ToneText::fEdit:
+        return "1000";
+    case ToneText::fInit:
+        return "100";
+    case ToneText::fFinal:
+        return "10000";
+    case ToneText::Duration:
+        return "3";
+    case ToneText::Amplitude:
+        return "100";
+    case ToneText::Pulses:
+        return "0";
+    case ToneText::DutyCycle:
+        return "50";
+    }
+    return "";
+}
+
+constexpr bool designChecked(ToneCheck box) {
+    return box == ToneCheck::chkLoop || box == ToneCheck::Logarithmic;
+}
+
 class ToneFields {
 public:
     virtual ~ToneFields() = default;

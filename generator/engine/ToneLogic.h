@@ -45,7 +45,6 @@ public:
     void AmplitudeExit();
     void PulsedOnClick();
     bool SignalTypeChanging(); // always allows the change
-    void SweepMouseDown() {}
 
     // Event boundaries: run the handler bound to a field's text change or a box's click, and show a
     // conversion error through ToneContext::showError instead of letting it escape the event.

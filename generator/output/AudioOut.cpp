@@ -165,6 +165,14 @@ AudioOut::AudioOut(std::unique_ptr<AudioBackend> backend, std::vector<std::strin
     d->createBuffers();
 }
 
+AudioOut::AudioOut(std::unique_ptr<AudioBackend> backend, std::vector<std::string> devices, Listener listener,
+                   QObject* parent)
+    : AudioOut(std::move(backend), std::move(devices), parent) {
+    OnFillBuffer = std::move(listener.fill);
+    OnStart = std::move(listener.started);
+    OnStop = std::move(listener.stopped);
+}
+
 AudioOut::~AudioOut() {
     if (d->backend->isOpen())
         d->backend->close();
@@ -283,6 +291,10 @@ bool AudioOut::DeviceLost() const {
 }
 AudioBackend& AudioOut::backend() {
     return *d->backend;
+}
+
+const AudioBackend& AudioOut::backend() const {
+    return const_cast<AudioOut*>(this)->backend();
 }
 void AudioOut::setTap(PlaybackTap* tap) {
     d->tap = tap;

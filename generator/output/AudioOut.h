@@ -24,10 +24,19 @@ class AudioOut : public QObject {
     Q_OBJECT
 public:
     using FillHandler = std::function<bool(std::uint8_t* buffer, int& size)>;
+    // Who the output reports to: the fill of each buffer, and the start and stop notifications.
+    struct Listener {
+        FillHandler fill;
+        std::function<void()> started;
+        std::function<void()> stopped;
+    };
 
     // `devices` are the ALSA names of the devices listed at start-up: WaveDevice k opens the k-th.
     explicit AudioOut(std::unique_ptr<AudioBackend> backend, std::vector<std::string> devices = {},
                       QObject* parent = nullptr);
+    // With its listener from the start: OnFillBuffer, OnStart and OnStop are the listener's.
+    AudioOut(std::unique_ptr<AudioBackend> backend, std::vector<std::string> devices, Listener listener,
+             QObject* parent = nullptr);
     ~AudioOut() override;
 
     void setStereo(bool stereo);
@@ -56,6 +65,7 @@ public:
     std::function<void()> OnStop;
 
     AudioBackend& backend();
+    const AudioBackend& backend() const;
 
     // Who hears each buffer as it begins to sound (none: nobody, and nothing is copied for it).
     void setTap(PlaybackTap* tap);

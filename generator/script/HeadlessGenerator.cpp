@@ -15,7 +15,7 @@ HeadlessGenerator::HeadlessGenerator(const HeadlessSettings& settings, std::uniq
       m_core(std::make_unique<GeneratorCore>(
           m_fields, *this, std::move(backend),
           settings.device.empty() ? std::vector<std::string>{} : std::vector<std::string>{settings.device})) {
-    m_fields.bind(&m_core->logic);
+    m_core->bindFields(m_fields);
     // A named device is the list's only item after the default one.
     if (!settings.device.empty())
         m_fields.setWaveDeviceIndex(1);
@@ -28,24 +28,24 @@ HeadlessGenerator::HeadlessGenerator(const HeadlessSettings& settings, std::uniq
     m_fields.setWaveFormIndex(settings.waveForm);
     m_fields.setChecked(ToneCheck::chkPositiveOffset, settings.positiveOffset);
     m_fields.setSignalOptions(settings.signal);
-    m_core->output.applyOutputSettingsAtCreation();
+    m_core->applyOutputSettingsAtCreation();
     // The frequency slider window's creation applies the bandwidth once more.
-    m_core->logic.runGuarded([this] { m_core->output.FSListChange(); });
+    m_core->guarded([this] { m_core->bandwidthChosen(); });
 }
 
 void HeadlessGenerator::NextClick() {
-    m_core->output.scriptNext();
+    m_core->scriptNext();
 }
 
 void HeadlessGenerator::CancelClick() {
-    m_core->output.scriptCancel();
+    m_core->scriptCancel();
 }
 
 void HeadlessGenerator::OnButtonClick() {
     m_switchingOn = true;
     m_rejected.reset();
     try {
-        m_core->output.OnButtonClick();
+        m_core->switchOnOrOff();
     } catch (...) {
         m_switchingOn = false;
         throw;
@@ -69,13 +69,13 @@ void HeadlessObserver::rejectedLine(const std::string& note) {
 }
 
 void HeadlessGenerator::stopsignal() {
-    m_core->output.stopsignal();
+    m_core->stop();
 }
 bool HeadlessGenerator::SignalRunning() const {
-    return m_core->output.SignalRunning();
+    return m_core->signalRunning();
 }
 void HeadlessGenerator::setSignalRunning(bool running) {
-    m_core->output.setSignalRunning(running);
+    m_core->setSignalRunning(running);
 }
 
 void HeadlessGenerator::showScriptDialog(const std::string& caption) {

@@ -3,6 +3,7 @@
 #include "GeneratorCore.h"
 #include "GeneratorView.h"
 #include "MemoryToneFields.h"
+#include "OutputChoices.h"
 #include "ScriptHost.h"
 #include "ScriptPlayer.h"
 
@@ -20,11 +21,11 @@ namespace tovin {
 
 // The output settings as the stored settings set them, by list text and item index.
 struct HeadlessSettings {
-    std::string bandwidth = "11025";  // FSList
-    std::string buffers = "4";        // Buffers
-    std::string bufferSize = "16384"; // BufferSizeEdit
-    int soundQualityIndex = 1;        // cboSoundQuality: 0 = 8 bit, 1 = 16 bit
-    int waveForm = 0;                 // WaveForm: sine, square, triangular
+    std::string bandwidth = bandwidthList().defaultText();   // FSList
+    std::string buffers = bufferCountList().defaultText();   // Buffers
+    std::string bufferSize = bufferSizeList().defaultText(); // BufferSizeEdit
+    int soundQualityIndex = kDefaultResolutionIndex;         // cboSoundQuality: 0 = 8 bit, 1 = 16 bit
+    int waveForm = kDefaultWaveIndex;                        // WaveForm: sine, square, triangular
     bool positiveOffset = false;      // chkPositiveOffset
     std::string device;               // WaveDevice: an ALSA name; empty for the system's default
     SignalOptions signal;             // the clean-signal options (all off)

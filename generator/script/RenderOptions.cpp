@@ -13,19 +13,27 @@ bool oneOf(const std::string& value, const std::vector<std::string>& choices) {
     return std::find(choices.begin(), choices.end(), value) != choices.end();
 }
 
-constexpr std::array<const char*, 3> kWaves{"sine", "square", "triangle"};
+// "  --name a|b|c" with its text in the usage's second column, the default in brackets.
+std::string choiceLine(const char* option, const OutputChoiceList& list, const char* text) {
+    std::string line = std::string("  ") + option + " " + list.valuesJoined();
+    line.resize(std::max<std::size_t>(line.size() + 2, 46), ' ');
+    return line + text + " (" + list.defaultValue() + ")\n";
+}
 
 // The options --render and --play share.
-const char* const kOutputOptions =
-    "  --bandwidth 5512.5|11025|22050|24000|48000  Bandbreite in Hz, Abtastrate doppelt so hoch (11025)\n"
-    "  --resolution 8|16                           Bit je Abtastwert (16)\n"
-    "  --buffers 2|3|4                             Anzahl der Ausgabepuffer (4)\n"
-    "  --buffer-size 4096|8192|16384|32768|64536   Bytes je Puffer (16384)\n"
-    "  --wave sine|square|triangle                 Wellenform (sine)\n"
-    "  --positive-offset                           hebt das Signal um die halbe Vollaussteuerung an\n"
-    "  --ramp MS                                   knackfreie Flanken: Kosinus-Rampen von 1 bis 50 ms\n"
-    "  --exact-length                              ein Ton von N s dauert genau N x Abtastrate Abtastwerte\n"
-    "  --band-limited                              Rechteck und Dreieck ohne Aliasing\n";
+std::string outputOptionsText() {
+    return choiceLine("--bandwidth", bandwidthList(), "Bandbreite in Hz, Abtastrate doppelt so hoch") +
+           choiceLine("--resolution", resolutionList(), "Bit je Abtastwert") +
+           choiceLine("--buffers", bufferCountList(), "Anzahl der Ausgabepuffer") +
+           choiceLine("--buffer-size", bufferSizeList(), "Bytes je Puffer") +
+           choiceLine("--wave", waveList(), "Wellenform") +
+           "  --positive-offset                           hebt das Signal um die halbe Vollaussteuerung an\n"
+           "  --ramp MS                                   knackfreie Flanken: Kosinus-Rampen von 1 bis 50 "
+           "ms\n"
+           "  --exact-length                              ein Ton von N s dauert genau N x Abtastrate "
+           "Abtastwerte\n"
+           "  --band-limited                              Rechteck und Dreieck ohne Aliasing\n";
+}
 
 // One command's arguments: the file names in order and the options applied to `settings`.
 // `extra` takes a command's own options: it returns true when it knew the option; a value it
@@ -110,9 +118,10 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
                 return bad();
             parsed.settings.bandwidth = value;
         } else if (arg == "--resolution") {
-            if (value != "8" && value != "16")
+            const int index = resolutionList().indexOfValue(value);
+            if (index < 0)
                 return bad();
-            parsed.settings.soundQualityIndex = value == "8" ? 0 : 1;
+            parsed.settings.soundQualityIndex = index;
         } else if (arg == "--buffers") {
             if (!oneOf(value, bufferCountChoices()))
                 return bad();
@@ -122,10 +131,10 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
                 return bad();
             parsed.settings.bufferSize = value;
         } else if (arg == "--wave") {
-            const auto it = std::find(kWaves.begin(), kWaves.end(), value);
-            if (it == kWaves.end())
+            const int index = waveList().indexOfValue(value);
+            if (index < 0)
                 return bad();
-            parsed.settings.waveForm = static_cast<int>(it - kWaves.begin());
+            parsed.settings.waveForm = index;
         } else if (arg == "--passes") {
             // Digits only: no blanks or sign before them.
             if (value.empty() || value.front() < '0' || value.front() > '9')
@@ -160,21 +169,6 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
 
 } // namespace
 
-const std::vector<std::string>& bandwidthChoices() {
-    static const std::vector<std::string> choices{"5512.5", "11025", "22050", "24000", "48000"};
-    return choices;
-}
-
-const std::vector<std::string>& bufferCountChoices() {
-    static const std::vector<std::string> choices{"2", "3", "4"};
-    return choices;
-}
-
-const std::vector<std::string>& bufferSizeChoices() {
-    static const std::vector<std::string> choices{"4096", "8192", "16384", "32768", "64536"};
-    return choices;
-}
-
 std::string renderUsage() {
     return std::string("Aufruf: tovinator --render AUSGABE.wav [OPTIONEN] SKRIPT.tns\n"
                        "Spielt ein Tonskript ohne Soundkarte ab und schreibt, was zu hören wäre, in eine "
@@ -182,7 +176,7 @@ std::string renderUsage() {
                        "\"-\" als AUSGABE.wav schreibt auf die Standardausgabe, \"-\" als SKRIPT.tns liest "
                        "das Skript von der Standardeingabe.\n"
                        "Optionen:\n") +
-           kOutputOptions +
+           outputOptionsText() +
            "  --passes N                                  Durchläufe eines Skripts, das mit \"repeat\" "
            "endet (1)\n"
            "  --spectrogram BILD.png                      zeichnet die WAV-Datei auch als Spektrogramm\n";
@@ -196,7 +190,7 @@ std::string playUsage() {
                "\"-\" als SKRIPT.tns liest das Skript von der Standardeingabe. Strg+C beendet das "
                "Abspielen sofort.\n"
                "Optionen:\n") +
-           kOutputOptions +
+           outputOptionsText() +
            "  --passes N                                  Durchläufe eines Skripts, das mit \"repeat\" "
            "endet\n"
            "                                              (ohne: bis zum Abbruch)\n"

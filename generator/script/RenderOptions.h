@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HeadlessGenerator.h"
+#include "OutputChoices.h"
 
 #include <functional>
 #include <optional>
@@ -44,10 +45,5 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
                                             std::string& error);
 
 std::string playUsage();
-
-// The choices of the output lists, in the window's order: a stored item index is a position here.
-const std::vector<std::string>& bandwidthChoices();
-const std::vector<std::string>& bufferCountChoices();
-const std::vector<std::string>& bufferSizeChoices();
 
 } // namespace tovin

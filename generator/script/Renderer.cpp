@@ -70,7 +70,7 @@ public:
             *this);
         m_generator = &generator;
         const int bits = m_options.settings.soundQualityIndex == 0 ? 8 : 16;
-        m_fs = generator.core().state.Fs;
+        m_fs = generator.core().sampleRate();
         m_bytesPerSample = bits / 8;
         if (!m_options.spectrogramPath.empty())
             m_picture = std::make_unique<Spectrogram>(m_fs);
@@ -199,11 +199,15 @@ private:
             return;
         m_picture->finish();
         const QString path = QString::fromStdString(m_options.spectrogramPath);
-        QString error = QStringLiteral("No picture can be drawn without a graphical application object");
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
-            !writeSpectrogramPng(
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            fail("Cannot write file \"" + m_options.spectrogramPath +
+                 "\". No picture can be drawn without a graphical application object");
+            return;
+        }
+        QString error;
+        if (!writeSpectrogramPng(
                 *m_picture, QFileInfo(QString::fromStdString(m_options.scriptPath)).fileName(), path, error))
-            fail("Cannot write file \"" + m_options.spectrogramPath + "\". " + error.toStdString());
+            fail(error.toStdString());
     }
 
     void fail(const std::string& text) {

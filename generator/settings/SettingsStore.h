@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OutputChoices.h"
+
 #include <QString>
 
 #include <chrono>
@@ -13,11 +15,11 @@ class ToneFields;
 // The nine values kept from one run to the next, named as they are stored. An index is the list's
 // item number exactly as the list reports it; nothing maps it to the item's text.
 struct StoredSettings {
-    int Fs = 1;         // FSList, "11025"
-    int Buffers = 2;    // Buffers, "4"
-    int BufferSize = 2; // BufferSizeEdit, "16384"
-    int SoundQ = 1;     // cboSoundQuality, "16 bit"
-    int WaveForm = 0;   // sine
+    int Fs = kDefaultBandwidthIndex;          // FSList
+    int Buffers = kDefaultBufferCountIndex;   // Buffers
+    int BufferSize = kDefaultBufferSizeIndex; // BufferSizeEdit
+    int SoundQ = kDefaultResolutionIndex;     // cboSoundQuality
+    int WaveForm = kDefaultWaveIndex;         // WaveForm
     bool Flashscreenwhenfinished = false;
     bool DisableScreensaver = false;
     bool FreqSlider1 = false;

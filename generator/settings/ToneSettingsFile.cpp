@@ -1,10 +1,10 @@
 #include "ToneSettingsFile.h"
 
+#include "CommandLineArgument.h"
 #include "NumberReaders.h"
 #include "SafeFile.h"
 
 #include <QByteArray>
-#include <QFileInfo>
 #include <QString>
 
 #include <cerrno>
@@ -206,11 +206,7 @@ void LoadSettings(const std::string& path, PresetBank& bank) {
 }
 
 bool LoadSettingsFromCommandLine(const std::string& argument, PresetBank& bank) {
-    // Only the last three characters count, compared exactly; the dot before them is not checked.
-    if (argument.size() < 3 || argument.compare(argument.size() - 3, 3, "tnp") != 0)
-        return false;
-    const QFileInfo info(QString::fromStdString(argument));
-    if (!info.exists() || info.isDir())
+    if (classifyArgument(argument) != CommandLineAction::LoadToneSettings)
         return false;
     LoadSettings(argument, bank);
     return true;

@@ -39,8 +39,8 @@ void SaveSettings(const std::string& path, const PresetBank& bank);
 // the four buttons. On any failure the bank and the captions stay as they were.
 void LoadSettings(const std::string& path, PresetBank& bank);
 
-// The command-line step: loads `argument` when it names an existing file and its last three
-// characters are exactly "tnp". Returns whether it tried.
+// The command-line step: loads `argument` when classifyArgument takes it for tone settings.
+// Returns whether it tried.
 bool LoadSettingsFromCommandLine(const std::string& argument, PresetBank& bank);
 
 } // namespace tovin

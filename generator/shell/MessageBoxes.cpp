@@ -1,17 +1,16 @@
 #include "MessageBoxes.h"
 
+#include "MessageBox.h"
 #include "WindowFrame.h"
 
-#include <QMessageBox>
 #include <QRegularExpression>
 
 namespace tovin {
 
 namespace {
 void runBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok, parent);
-    setFrameButtons(&box, FrameButtons::Close);
-    box.exec();
+    runMessageBox(parent, applicationTitle(), icon, text, QMessageBox::Ok, QMessageBox::NoButton,
+                  [](QMessageBox& box) { setFrameButtons(&box, FrameButtons::Close); });
     // The box took the keyboard: its owner gets it back, whatever the window manager activates
     // next (the script dialog must not end up under the disabled main window).
     if (parent && parent->isVisible()) {

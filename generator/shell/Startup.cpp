@@ -13,42 +13,16 @@
 #include "TfrmGenerator.h"
 #include "TfrmScript.h"
 #include "TfrmStartSplash.h"
+#include "ToolkitTranslations.h"
 #include "WindowFrame.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QThread>
-#include <QTranslator>
 
 namespace tovin {
 
 CommandLineAction classifyCommandLine(const QStringList& arguments) {
-    if (arguments.isEmpty())
-        return CommandLineAction::None;
-    const QString& path = arguments.first();
-    if (!QFileInfo(path).isFile())
-        return CommandLineAction::None;
-    // Only the last three characters count, compared with case.
-    if (path.endsWith(QStringLiteral("tns"), Qt::CaseSensitive))
-        return CommandLineAction::PlayScript;
-    if (path.endsWith(QStringLiteral("tnp"), Qt::CaseSensitive))
-        return CommandLineAction::LoadToneSettings;
-    return CommandLineAction::None;
-}
-
-bool installToolkitTranslations() {
-    static QTranslator* installed = nullptr;
-    if (installed)
-        return true;
-    auto translator = std::make_unique<QTranslator>(qApp);
-    if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return false;
-    installed = translator.release();
-    QCoreApplication::installTranslator(installed);
-    return true;
+    return arguments.isEmpty() ? CommandLineAction::None : classifyArgument(arguments.first().toStdString());
 }
 
 GeneratorStartup::GeneratorStartup(QStringList arguments, StartupOptions options)
@@ -121,7 +95,7 @@ void GeneratorStartup::createWindows() {
     m_main = std::make_unique<TfrmGenerator>(std::move(setup));
     m_about = std::make_unique<TAboutBox>(m_main.get());
     m_main->setAboutBox(m_about.get());
-    m_script = std::make_unique<TfrmScript>(m_main.get(), m_main->core().output);
+    m_script = std::make_unique<TfrmScript>(m_main.get(), m_main->core());
     m_main->setScriptDialog(m_script.get());
     m_flash = std::make_unique<TfrmFlash>();
     m_main->setFlashWindow(m_flash.get());

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "CommandLineArgument.h"
 #include "DeviceList.h"
+#include "ToolkitTranslations.h"
 
 #include <functional>
 #include <memory>
@@ -21,19 +23,8 @@ class TfrmGenerator;
 class TfrmScript;
 class TfrmStartSplash;
 
-// What the first command-line argument asks for.
-enum class CommandLineAction {
-    None,             // no argument, a missing file, or another name
-    PlayScript,       // an existing file whose name ends in exactly "tns"
-    LoadToneSettings, // an existing file whose name ends in exactly "tnp"
-};
-
-// `arguments` without the program name; only the first one counts.
+// `arguments` without the program name; only the first one counts (classifyArgument).
 CommandLineAction classifyCommandLine(const QStringList& arguments);
-
-// Installs the toolkit's own German texts (file dialogs, standard buttons, context menus) for the
-// whole program, once. Returns whether they were found; without them those texts stay English.
-bool installToolkitTranslations();
 
 // Plays a tone script from the command line and returns when it has ended.
 using ScriptRunner = std::function<void(TfrmGenerator& window, TfrmScript& dialog, const QString& path)>;

@@ -95,7 +95,7 @@ void TfrmGenerator::FormCreate() {
     // 9. Stored settings, or their first-start defaults.
     ReadStoredSettings();
     // 10. Resolution and sample rate.
-    guarded([this] { m_core->output.applyOutputSettingsAtCreation(); });
+    guarded([this] { m_core->applyOutputSettingsAtCreation(); });
     // 11. A tone settings file named on the command line.
     loadCommandLineSettings();
     m_ui.OnButton->setFocus();
@@ -115,7 +115,7 @@ void TfrmGenerator::fillDeviceList() {
     for (const std::string& name : model.items)
         m_ui.WaveDevice->addItem(QString::fromStdString(name));
     m_ui.WaveDevice->setCurrentIndex(0);
-    m_core->audioOut.setWaveDevice(m_ui.WaveDevice->currentIndex() - 1);
+    m_core->deviceChosen(m_ui.WaveDevice->currentIndex() - 1);
     m_ui.Label11->setVisible(!model.hideList);
     m_ui.WaveDevice->setVisible(!model.hideList);
 }
@@ -157,7 +157,7 @@ void TfrmGenerator::About1Click() {
 }
 
 void TfrmGenerator::OnButtonClick() {
-    guarded([this] { m_core->output.OnButtonClick(); });
+    guarded([this] { m_core->switchOnOrOff(); });
 }
 
 void TfrmGenerator::btnFlashClick() {
@@ -260,7 +260,7 @@ void TfrmGenerator::keyPressEvent(QKeyEvent* e) {
 void TfrmGenerator::closeEvent(QCloseEvent* e) {
     // FormClose: stop at once and store the settings. A failure to store them is told once and
     // never keeps the window open.
-    guarded([this] { m_core->output.stopsignal(); });
+    guarded([this] { m_core->stop(); });
     if (!WriteStoredSettings())
         showErrorBox(this, catalogueText(TextId::SettingsNotSaved).arg(m_settingsStore.filePath()));
     e->accept();

@@ -27,8 +27,7 @@ enum LeaveHandler { LeaveRecompute = 1, LeaveAmplitude = 2 };
 } // namespace
 
 void TfrmGenerator::bindEvents() {
-    ToneLogic& logic = m_core->logic;
-    OutputController& output = m_core->output;
+    GeneratorCore& core = *m_core;
 
     // Text changes: typing and text set by code alike.
     const struct {
@@ -41,8 +40,8 @@ void TfrmGenerator::bindEvents() {
     for (const auto& t : texts) {
         const ToneText field = t.field;
         QLineEdit* edit = t.edit;
-        connect(edit, &QLineEdit::textChanged, this, [this, &logic, field, edit] {
-            guarded([&logic, field] { logic.textChanged(field); });
+        connect(edit, &QLineEdit::textChanged, this, [this, &core, field, edit] {
+            guarded([&core, field] { core.toneTextChanged(field); });
             // The text as the guard left it: a repaired text counts, not the one typed.
             m_frequencyMarks.textChanged(field, edit->text());
         });
@@ -57,24 +56,24 @@ void TfrmGenerator::bindEvents() {
     for (const auto& c : checks) {
         const ToneCheck check = c.check;
         connect(c.box, &QCheckBox::toggled, this,
-                [this, &logic, check] { guarded([&logic, check] { logic.clicked(check); }); });
+                [this, &core, check] { guarded([&core, check] { core.toneBoxClicked(check); }); });
     }
     bindLeaveEvents();
 
     // A user's choice in a list; choices made by code run nothing.
-    const auto recompute = [this, &logic] { guarded([&logic] { logic.fEditExit(); }); };
+    const auto recompute = [this, &core] { guarded([&core] { core.toneFieldsLeft(); }); };
     connect(m_ui.WaveForm, &QComboBox::activated, this, recompute);
     connect(m_ui.WaveDevice, &QComboBox::activated, this, recompute);
     connect(m_ui.FSList, &QComboBox::activated, this,
-            [this, &output] { guarded([&output] { output.FSListChange(); }); });
+            [this, &core] { guarded([&core] { core.bandwidthChosen(); }); });
     connect(m_ui.cboSoundQuality, &QComboBox::activated, this,
-            [this, &output] { guarded([&output] { output.cboSoundQualityChange(); }); });
+            [this, &core] { guarded([&core] { core.resolutionChosen(); }); });
     m_ui.GroupBox3->installEventFilter(this);
 
     // The page is about to change (user's choice only); the change is always allowed.
-    connect(m_ui.SignalType, &QTabWidget::currentChanged, this, [this, &logic] {
+    connect(m_ui.SignalType, &QTabWidget::currentChanged, this, [this, &core] {
         if (!m_toneFields.choosingPageByCode())
-            guarded([&logic] { logic.SignalTypeChanging(); });
+            guarded([&core] { core.pageChanging(); });
     });
 
     connect(m_ui.OnButton, &QPushButton::clicked, this, [this] { OnButtonClick(); });
@@ -87,12 +86,12 @@ void TfrmGenerator::bindEvents() {
     connect(m_ui.RunScript1, &QAction::triggered, this, [this] { RunScript1Click(); });
     connect(m_ui.OpenPandrel1, &QAction::triggered, this, [this] { OpenPandrel1Click(); });
     connect(m_ui.FreqSlider1, &QAction::triggered, this, [this] { FreqSlider1Click(); });
-    m_signalView = std::make_unique<SignalViewControl>(m_ui.SignalView1, this, m_core->audioOut);
+    m_signalView = std::make_unique<SignalViewControl>(m_ui.SignalView1, this, *m_core);
     // Flashscreenwhenfinished1 only carries its check mark, read at each stop. The screen-saver
     // option is followed at once, also when code sets it: the inhibition may have to go.
     connect(m_ui.DisableScreensaver, &QAction::toggled, this,
-            [this](bool checked) { m_core->screenSaver.setOptionChecked(checked); });
-    m_core->screenSaver.setOptionChecked(m_ui.DisableScreensaver->isChecked());
+            [this](bool checked) { m_core->setScreenSaverOptionChecked(checked); });
+    m_core->setScreenSaverOptionChecked(m_ui.DisableScreensaver->isChecked());
 
     // F1 on a menu opens its help; anywhere else in the window, the window's.
     for (QMenu* menu : {m_ui.File1, m_ui.Recall1, m_ui.About1})
@@ -123,11 +122,11 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* e) {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         const int handler = watched->property(LeaveHandlerProperty).toInt();
         if (handler && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            ToneLogic& logic = m_core->logic;
+            GeneratorCore& core = *m_core;
             if (handler == LeaveRecompute)
-                guarded([&logic] { logic.fEditExit(); });
+                guarded([&core] { core.toneFieldsLeft(); });
             else
-                guarded([&logic] { logic.AmplitudeExit(); });
+                guarded([&core] { core.amplitudeLeft(); });
         }
         return false;
     }
@@ -135,8 +134,8 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* e) {
         const auto* mouse = static_cast<QMouseEvent*>(e);
         if (mouse->button() == Qt::LeftButton &&
             m_ui.GroupBox3->rect().contains(mouse->position().toPoint())) {
-            ToneLogic& logic = m_core->logic;
-            guarded([&logic] { logic.fEditExit(); });
+            GeneratorCore& core = *m_core;
+            guarded([&core] { core.toneFieldsLeft(); });
         }
         return false;
     }

@@ -174,7 +174,7 @@ void TfrmGenerator::LoadSweepSettings1Click() {
 
 void TfrmGenerator::toneSettingsCommand(bool save) {
     guarded([this, save] {
-        m_core->output.stopsignal();
+        m_core->stop();
         makeToneSettingsDialogs();
         QFileDialog* dialog = save ? SaveDialog2 : OpenDialog1;
         if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {

@@ -31,7 +31,7 @@ void TfrmGenerator::makeOpenDialog2() {
 
 void TfrmGenerator::RunScript1Click() {
     guarded([this] {
-        m_core->output.stopsignal();
+        m_core->stop();
         makeOpenDialog2();
         if (OpenDialog2->exec() != QDialog::Accepted)
             return;
@@ -44,7 +44,7 @@ void TfrmGenerator::RunScript1Click() {
 void TfrmGenerator::Runscript(const QString& filename) {
     // The script dialog is created at start-up, right after this window.
     if (m_scriptDialog)
-        runScriptInWindow(*this, m_toneFields, m_core->output, *m_scriptDialog, filename);
+        runScriptInWindow(*this, m_toneFields, *m_core, *m_scriptDialog, filename);
 }
 
 void TfrmGenerator::OpenPandrel1Click() {

@@ -56,11 +56,11 @@ void TfrmGenerator::selectConstantPage() {
 }
 
 std::int32_t TfrmGenerator::sampleRate() const {
-    return m_core->state.Fs;
+    return m_core->sampleRate();
 }
 
 void TfrmGenerator::FSListChange() {
-    m_core->output.FSListChange();
+    m_core->bandwidthChosen();
 }
 
 void TfrmGenerator::frequencySliderClosed() {

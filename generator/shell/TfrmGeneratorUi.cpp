@@ -2,6 +2,8 @@
 #include "TfrmGeneratorUi.h"
 
 #include "LedShape.h"
+#include "OutputChoices.h"
+#include "ToneFields.h"
 #include "UpDown.h"
 #include "WaveFormList.h"
 
@@ -31,6 +33,14 @@ QLabel* label(QWidget* parent, const char* name, int x, int y, const QString& te
     return l;
 }
 
+// A tone field's design text, and the same as its up-down's position.
+QString design(ToneText field) {
+    return QString::fromLatin1(designText(field));
+}
+int position(ToneText field) {
+    return design(field).toInt();
+}
+
 QLineEdit* edit(QWidget* parent, const char* name, QRect place, const QString& text,
                 const QString& hint = {}) {
     auto* e = named(new QLineEdit(text, parent), name);
@@ -45,6 +55,13 @@ UpDown* upDown(QLineEdit* associate, const char* name, QRect place, int min, int
     u->setGeometry(place);
     u->setToolTip(hint);
     return u;
+}
+
+QStringList texts(const OutputChoiceList& choices) {
+    QStringList items;
+    for (const std::string& text : choices.texts)
+        items << QString::fromStdString(text);
+    return items;
 }
 
 QComboBox* list(QWidget* parent, const char* name, QRect place, const QStringList& items,
@@ -165,21 +182,25 @@ void TfrmGeneratorUi::setupControls(QMainWindow* window) {
 
     const QString freqStepHint = QStringLiteral("Change the Frequency in 100Hz Steps");
     Label3 = label(Constant, "Label3", 57, 7, QStringLiteral("Frequency:"));
-    fEdit = edit(Constant, "fEdit", {56, 24, 61, 24}, QStringLiteral("1000"),
+    fEdit = edit(Constant, "fEdit", {56, 24, 61, 24}, design(ToneText::fEdit),
                  QStringLiteral("Set the Signal Frequency here"));
-    UpDown2 = upDown(fEdit, "UpDown2", {117, 24, 15, 24}, 1, 22050, 100, 1000, freqStepHint);
+    UpDown2 =
+        upDown(fEdit, "UpDown2", {117, 24, 15, 24}, 1, 22050, 100, position(ToneText::fEdit), freqStepHint);
     Label4 = label(Constant, "Label4", 135, 28, QStringLiteral("Hz"));
     Label8 = label(Sweep, "Label8", 12, 5, QStringLiteral("Initial Frequency:"));
-    fInit = edit(Sweep, "fInit", {13, 21, 49, 24}, QStringLiteral("100"),
+    fInit = edit(Sweep, "fInit", {13, 21, 49, 24}, design(ToneText::fInit),
                  QStringLiteral("Set the Sweep Start Frequency here"));
-    UpDown6 = upDown(fInit, "UpDown6", {62, 21, 16, 24}, 1, 22050, 100, 100, freqStepHint);
+    UpDown6 =
+        upDown(fInit, "UpDown6", {62, 21, 16, 24}, 1, 22050, 100, position(ToneText::fInit), freqStepHint);
     Label10 = label(Sweep, "Label10", 80, 24, QStringLiteral("Hz"));
     Label13 = label(Sweep, "Label13", 126, 5, QStringLiteral("Final Frequency:"));
-    fFinal = edit(Sweep, "fFinal", {126, 21, 49, 24}, QStringLiteral("10000"));
-    UpDown7 = upDown(fFinal, "UpDown7", {175, 21, 16, 24}, 1, 22050, 100, 10000, freqStepHint);
+    fFinal = edit(Sweep, "fFinal", {126, 21, 49, 24}, design(ToneText::fFinal));
+    UpDown7 =
+        upDown(fFinal, "UpDown7", {175, 21, 16, 24}, 1, 22050, 100, position(ToneText::fFinal), freqStepHint);
     Label14 = label(Sweep, "Label14", 193, 24, QStringLiteral("Hz"));
     // 5 px wider than designed, for "Logarithmische Änderung" in the font used here.
-    Logarithmic = check(Sweep, "Logarithmic", {12, 57, 162, 19}, QStringLiteral("Logarithmic Sweep"), true,
+    Logarithmic = check(Sweep, "Logarithmic", {12, 57, 162, 19}, QStringLiteral("Logarithmic Sweep"),
+                        designChecked(ToneCheck::Logarithmic),
                         QStringLiteral("Increases the signal frequency logarithmically with time rather than "
                                        "linearly."));
     for (QWidget* w :
@@ -195,33 +216,35 @@ void TfrmGeneratorUi::setupControls(QMainWindow* window) {
     WaveForm->setGeometry(8, 147, 121, 22);
     WaveForm->setToolTip(QStringLiteral("Choose the Waveform of the Signal here"));
     Label2 = label(GroupBox4, "Label2", 9, 178, QStringLiteral("Level"));
-    Amplitude = edit(GroupBox4, "Amplitude", {8, 193, 47, 24}, QStringLiteral("100"),
+    Amplitude = edit(GroupBox4, "Amplitude", {8, 193, 47, 24}, design(ToneText::Amplitude),
                      QStringLiteral("Sets the output level of the generated Signal, 100 is maximum, 0 is "
                                     "minimum."));
-    UpDown1 = upDown(Amplitude, "UpDown1", {55, 193, 16, 24}, 0, 100, 1, 100,
+    UpDown1 = upDown(Amplitude, "UpDown1", {55, 193, 16, 24}, 0, 100, 1, position(ToneText::Amplitude),
                      QStringLiteral("Change the Amplitude by 1dB"));
     Label16 = label(GroupBox4, "Label16", 86, 178, QStringLiteral("Period"));
-    Duration =
-        edit(GroupBox4, "Duration", {86, 193, 38, 24}, QStringLiteral("3"), QStringLiteral("Tone Duration"));
-    UpDown5 = upDown(Duration, "UpDown5", {124, 193, 16, 24}, 1, 120, 1, 3,
+    Duration = edit(GroupBox4, "Duration", {86, 193, 38, 24}, design(ToneText::Duration),
+                    QStringLiteral("Tone Duration"));
+    UpDown5 = upDown(Duration, "UpDown5", {124, 193, 16, 24}, 1, 120, 1, position(ToneText::Duration),
                      QStringLiteral("Change the Tone Duration in 1 Second Steps"));
     Label9 = label(GroupBox4, "Label9", 142, 196, QStringLiteral("sec"));
-    chkLoop = check(GroupBox4, "chkLoop", {176, 195, 91, 20}, QStringLiteral("Loop"), true);
-    chkPositiveOffset =
-        check(GroupBox4, "chkPositiveOffset", {11, 226, 142, 15}, QStringLiteral("Positive offset"), false);
+    chkLoop = check(GroupBox4, "chkLoop", {176, 195, 91, 20}, QStringLiteral("Loop"),
+                    designChecked(ToneCheck::chkLoop));
+    chkPositiveOffset = check(GroupBox4, "chkPositiveOffset", {11, 226, 142, 15},
+                              QStringLiteral("Positive offset"), designChecked(ToneCheck::chkPositiveOffset));
 
     // Pulse settings.
-    PulsedOn = check(GroupBox3, "PulsedOn", {8, 1, 17, 14}, QString(), false);
+    PulsedOn = check(GroupBox3, "PulsedOn", {8, 1, 17, 14}, QString(), designChecked(ToneCheck::PulsedOn));
     Label5 = label(GroupBox3, "Label5", 11, 20, QStringLiteral("Pulses/sec"));
-    Pulses = edit(GroupBox3, "Pulses", {11, 35, 37, 24}, QStringLiteral("0"),
+    Pulses = edit(GroupBox3, "Pulses", {11, 35, 37, 24}, design(ToneText::Pulses),
                   QStringLiteral("Set the pulses per second you want here. Zero equals no pulses, i.e. "
                                  "continuous signal."));
-    PulsesUpDown = upDown(Pulses, "PulsesUpDown", {48, 35, 16, 24}, 0, 120, 1, 0);
+    PulsesUpDown = upDown(Pulses, "PulsesUpDown", {48, 35, 16, 24}, 0, 120, 1, position(ToneText::Pulses));
     Label1 = label(GroupBox3, "Label1", 68, 38, QStringLiteral("/s"));
     Label7 = label(GroupBox3, "Label7", 11, 70, QStringLiteral("Duty Cycle"));
-    DutyCycle = edit(GroupBox3, "DutyCycle", {11, 89, 39, 24}, QStringLiteral("50"),
+    DutyCycle = edit(GroupBox3, "DutyCycle", {11, 89, 39, 24}, design(ToneText::DutyCycle),
                      QStringLiteral("The Duty Cycle is the ratio between signal and silence in a pulse."));
-    DutyCycleUpDown = upDown(DutyCycle, "DutyCycleUpDown", {50, 89, 16, 24}, 1, 100, 10, 50);
+    DutyCycleUpDown =
+        upDown(DutyCycle, "DutyCycleUpDown", {50, 89, 16, 24}, 1, 100, 10, position(ToneText::DutyCycle));
     Label6 = label(GroupBox3, "Label6", 70, 92, QStringLiteral("%"));
     for (QWidget* w : {static_cast<QWidget*>(Pulses), static_cast<QWidget*>(DutyCycle),
                        static_cast<QWidget*>(PulsesUpDown), static_cast<QWidget*>(DutyCycleUpDown)})
@@ -235,22 +258,15 @@ void TfrmGeneratorUi::setupControls(QMainWindow* window) {
     WaveDevice = list(GroupBox2, "WaveDevice", {8, 37, 173, 24}, {},
                       QStringLiteral("If you have more than one sound card, select your output device here"));
     lblBandwidth = label(GroupBox2, "lblBandwidth", 8, 64, QStringLiteral("Bandwidth [Hz]"));
-    FSList = list(GroupBox2, "FSList", {8, 79, 109, 24},
-                  {QStringLiteral("5512.5"), QStringLiteral("11025"), QStringLiteral("22050"),
-                   QStringLiteral("24000"), QStringLiteral("48000")},
+    FSList = list(GroupBox2, "FSList", {8, 79, 109, 24}, texts(bandwidthList()),
                   QStringLiteral("Decrease this value if you have problems getting a smooth tone output. "
                                  "Decrease for better signal quality."));
     Label12 = label(GroupBox2, "Label12", 8, 107, QStringLiteral("Signal resolution [bit]"));
-    cboSoundQuality = list(GroupBox2, "cboSoundQuality", {8, 124, 69, 24},
-                           {QStringLiteral("8 bit"), QStringLiteral("16 bit")});
+    cboSoundQuality = list(GroupBox2, "cboSoundQuality", {8, 124, 69, 24}, texts(resolutionList()));
     Label15 = label(GroupBox2, "Label15", 8, 153, QStringLiteral("Buffer Size"));
-    BufferSizeEdit = list(GroupBox2, "BufferSizeEdit", {8, 169, 84, 24},
-                          {QStringLiteral("4096"), QStringLiteral("8192"), QStringLiteral("16384"),
-                           QStringLiteral("32768"), QStringLiteral("64536")},
-                          bufferHint);
+    BufferSizeEdit = list(GroupBox2, "BufferSizeEdit", {8, 169, 84, 24}, texts(bufferSizeList()), bufferHint);
     Label17 = label(GroupBox2, "Label17", 8, 198, QStringLiteral("Signal Buffers"));
-    Buffers = list(GroupBox2, "Buffers", {8, 215, 54, 24},
-                   {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, bufferHint);
+    Buffers = list(GroupBox2, "Buffers", {8, 215, 54, 24}, texts(bufferCountList()), bufferHint);
     Image1 = named(new QLabel(GroupBox2), "Image1");
     Image1->setGeometry(121, 192, 42, 40);
     Image1->setScaledContents(true);

@@ -1,6 +1,6 @@
 #include "TfrmScript.h"
 
-#include "OutputController.h"
+#include "GeneratorCore.h"
 #include "WindowFrame.h"
 
 #include <QCloseEvent>
@@ -12,7 +12,7 @@
 
 namespace tovin {
 
-TfrmScript::TfrmScript(QWidget* mainWindow, OutputController& output)
+TfrmScript::TfrmScript(QWidget* mainWindow, GeneratorCore& output)
     : QDialog(nullptr), m_mainWindow(mainWindow), m_output(output) {
     setObjectName(QStringLiteral("frmScript"));
     // A title bar without buttons, above the main window even while that one is disabled or, in a

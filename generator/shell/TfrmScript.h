@@ -7,14 +7,14 @@ class QPushButton;
 
 namespace tovin {
 
-class OutputController;
+class GeneratorCore;
 
 // The script player's progress dialog: the current line, Next and Cancel. It has a title bar but
 // cannot be closed from its frame; hiding it ends a running script and enables the main window.
 class TfrmScript : public QDialog {
     Q_OBJECT
 public:
-    TfrmScript(QWidget* mainWindow, OutputController& output);
+    TfrmScript(QWidget* mainWindow, GeneratorCore& output);
 
     QLabel* Label1 = nullptr;
     QPushButton* Cancel = nullptr;
@@ -33,7 +33,7 @@ protected:
 
 private:
     QWidget* m_mainWindow;
-    OutputController& m_output;
+    GeneratorCore& m_output;
 };
 
 } // namespace tovin

@@ -1,6 +1,6 @@
 #include "TfrmSignalView.h"
 
-#include "AudioOut.h"
+#include "GeneratorCore.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -13,7 +13,7 @@ namespace {
 constexpr int kSpectrumCells = 320;
 }
 
-TfrmSignalView::TfrmSignalView(AudioOut& output, QWidget* parent)
+TfrmSignalView::TfrmSignalView(GeneratorCore& output, QWidget* parent)
     : QWidget(parent, Qt::Window), m_output(output), m_signal(1.0), m_analysis(m_signal, kSpectrumCells) {
     setObjectName(QStringLiteral("frmSignalView"));
     setWindowTitle(QStringLiteral("Signalansicht"));
@@ -26,12 +26,12 @@ TfrmSignalView::TfrmSignalView(AudioOut& output, QWidget* parent)
 }
 
 TfrmSignalView::~TfrmSignalView() {
-    m_output.setTap(nullptr);
+    m_output.setPlaybackTap(nullptr);
 }
 
 void TfrmSignalView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_output.setTap(&m_signal);
+    m_output.setPlaybackTap(&m_signal);
     m_timer.start();
     tick();
 }
@@ -39,7 +39,7 @@ void TfrmSignalView::showEvent(QShowEvent* event) {
 void TfrmSignalView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_timer.stop();
-    m_output.setTap(nullptr);
+    m_output.setPlaybackTap(nullptr);
     // What was heard before hiding is not what will sound when shown again.
     m_signal.stopped();
 }
@@ -65,7 +65,7 @@ void TfrmSignalView::paintEvent(QPaintEvent*) {
     ++m_pictures;
 }
 
-SignalViewControl::SignalViewControl(QAction* item, QMainWindow* mainWindow, AudioOut& output)
+SignalViewControl::SignalViewControl(QAction* item, QMainWindow* mainWindow, GeneratorCore& output)
     : m_item(item), m_main(mainWindow), m_output(output) {
     // The user's choice; a mark set by code (restored settings) shows nothing by itself.
     connect(m_item, &QAction::triggered, this, [this](bool checked) { follow(checked); });

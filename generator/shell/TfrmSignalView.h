@@ -13,7 +13,7 @@ class QMainWindow;
 
 namespace tovin {
 
-class AudioOut;
+class GeneratorCore;
 
 // "Signalansicht": what the output plays, as it is heard, drawn 26 times a second while the window
 // is shown: the oscilloscope, the spectrum and the level meter. Only while it is shown does it
@@ -23,7 +23,7 @@ class TfrmSignalView : public QWidget {
 public:
     static constexpr int kFrameMs = 38; // 26 pictures a second
 
-    explicit TfrmSignalView(AudioOut& output, QWidget* parent = nullptr);
+    explicit TfrmSignalView(GeneratorCore& output, QWidget* parent = nullptr);
     ~TfrmSignalView() override;
 
     // Pictures drawn since the window was created.
@@ -43,7 +43,7 @@ protected:
 private:
     void tick();
 
-    AudioOut& m_output;
+    GeneratorCore& m_output;
     PlayedSignal m_signal;
     SignalAnalysis m_analysis;
     SignalViewPainter m_painter;
@@ -58,7 +58,7 @@ private:
 class SignalViewControl : public QObject {
     Q_OBJECT
 public:
-    SignalViewControl(QAction* item, QMainWindow* mainWindow, AudioOut& output);
+    SignalViewControl(QAction* item, QMainWindow* mainWindow, GeneratorCore& output);
     ~SignalViewControl() override;
 
     TfrmSignalView* window() const { return m_view; }
@@ -71,7 +71,7 @@ private:
 
     QAction* m_item;
     QMainWindow* m_main;
-    AudioOut& m_output;
+    GeneratorCore& m_output;
     QPointer<TfrmSignalView> m_view;
     bool m_mainShown = false;
 };

@@ -1,7 +1,7 @@
 #include "WindowScriptHost.h"
 
+#include "GeneratorCore.h"
 #include "MessageBoxes.h"
-#include "OutputController.h"
 #include "ScriptPlayer.h"
 #include "TfrmScript.h"
 
@@ -13,7 +13,7 @@
 
 namespace tovin {
 
-WindowScriptHost::WindowScriptHost(QWidget& mainWindow, ToneFields& fields, OutputController& output,
+WindowScriptHost::WindowScriptHost(QWidget& mainWindow, ToneFields& fields, GeneratorCore& output,
                                    TfrmScript& dialog)
     : m_window(mainWindow), m_fields(fields), m_output(output), m_dialog(dialog) {
     m_wakeUp.setInterval(100);
@@ -26,15 +26,15 @@ ToneFields& WindowScriptHost::toneFields() {
 // The player calls the output directly, not the window's guarded handler: a conversion error of
 // a tone line must reach the player, which shows it and ends the run.
 void WindowScriptHost::OnButtonClick() {
-    m_output.OnButtonClick();
+    m_output.switchOnOrOff();
 }
 
 void WindowScriptHost::stopsignal() {
-    m_output.stopsignal();
+    m_output.stop();
 }
 
 bool WindowScriptHost::SignalRunning() const {
-    return m_output.SignalRunning();
+    return m_output.signalRunning();
 }
 
 void WindowScriptHost::setSignalRunning(bool running) {
@@ -97,7 +97,7 @@ void WindowScriptHost::sleepStep() {
     QThread::msleep(100);
 }
 
-void runScriptInWindow(QWidget& mainWindow, ToneFields& fields, OutputController& output, TfrmScript& dialog,
+void runScriptInWindow(QWidget& mainWindow, ToneFields& fields, GeneratorCore& output, TfrmScript& dialog,
                        const QString& path) {
     WindowScriptHost host(mainWindow, fields, output, dialog);
     ScriptPlayer(host).Runscript(QFile::encodeName(path).toStdString());

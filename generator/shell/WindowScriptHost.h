@@ -9,14 +9,14 @@ class QWidget;
 
 namespace tovin {
 
-class OutputController;
+class GeneratorCore;
 class TfrmScript;
 
 // The script player's host in the program: the main window's tone fields and ON/OFF operation,
 // the progress dialog frmScript and the application's event loop.
 class WindowScriptHost : public ScriptHost {
 public:
-    WindowScriptHost(QWidget& mainWindow, ToneFields& fields, OutputController& output, TfrmScript& dialog);
+    WindowScriptHost(QWidget& mainWindow, ToneFields& fields, GeneratorCore& output, TfrmScript& dialog);
 
     ToneFields& toneFields() override;
     void OnButtonClick() override;
@@ -43,7 +43,7 @@ private:
 
     QWidget& m_window;
     ToneFields& m_fields;
-    OutputController& m_output;
+    GeneratorCore& m_output;
     TfrmScript& m_dialog;
     // Wakes the wait for a tone now and then, so it re-tests the running flag even if nothing
     // else arrives.
@@ -52,7 +52,7 @@ private:
 
 // Plays a script in the program's windows and returns when it has ended. `path` is the file's
 // name as the user gave it; the file is opened by its bytes in the local encoding.
-void runScriptInWindow(QWidget& mainWindow, ToneFields& fields, OutputController& output, TfrmScript& dialog,
+void runScriptInWindow(QWidget& mainWindow, ToneFields& fields, GeneratorCore& output, TfrmScript& dialog,
                        const QString& path);
 
 } // namespace tovin

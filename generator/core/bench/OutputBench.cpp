@@ -28,11 +28,11 @@ struct Generator {
     GeneratorCore core{fields, view, makeAlsaBackend()};
 
     Generator(const char* bandwidth, const char* buffers, const char* size) {
-        fields.bind(&core.logic);
+        core.bindFields(fields);
         fields.setBandwidthText(bandwidth);
         view.buffers = buffers;
         view.bufferSize = size;
-        core.output.applyOutputSettingsAtCreation();
+        core.applyOutputSettingsAtCreation();
     }
 };
 
@@ -54,7 +54,7 @@ double clickToSound(const char* bandwidth, const char* buffers, const char* size
     Generator g(bandwidth, buffers, size);
     const std::size_t before = recorder.samples().size();
     const qint64 clickNs = clock.nsecsElapsed();
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     std::size_t first = 0;
     const bool heard = runUntil(
         [&] {
@@ -68,8 +68,8 @@ double clickToSound(const char* bandwidth, const char* buffers, const char* size
             return false;
         },
         5000);
-    g.core.output.OnButtonClick();
-    runUntil([&] { return !g.core.audioOut.Active(); }, 2000);
+    g.core.switchOnOrOff();
+    runUntil([&] { return !g.core.playing(); }, 2000);
     if (!heard)
         return -1;
     for (const auto& block : recorder.blocks())
@@ -120,8 +120,8 @@ int main(int, char**) {
     PulseRecorder recorder(clock); // keeps the sink at a steady pace, as a sound card would
     recorder.start();
     Generator g("48000", "4", "16384");
-    g.core.output.OnButtonClick();
-    runUntil([&] { return g.core.output.SignalRunning(); }, 5000);
+    g.core.switchOnOrOff();
+    runUntil([&] { return g.core.signalRunning(); }, 5000);
     const double cpu0 = cpuSeconds();
     const qint64 wall0 = clock.nsecsElapsed();
     QEventLoop loop;
@@ -129,10 +129,10 @@ int main(int, char**) {
     loop.exec();
     const double cpu = cpuSeconds() - cpu0;
     const double wall = static_cast<double>(clock.nsecsElapsed() - wall0) / 1e9;
-    const bool active = g.core.audioOut.Active();
-    const int underruns = g.core.audioOut.backend().underrunCount();
-    g.core.output.OnButtonClick();
-    runUntil([&] { return !g.core.audioOut.Active(); }, 2000);
+    const bool active = g.core.playing();
+    const int underruns = g.core.output().backend().underrunCount();
+    g.core.switchOnOrOff();
+    runUntil([&] { return !g.core.playing(); }, 2000);
     std::printf("CPU while playing 96000 samples/s, 16 bit, 4 x 16384 bytes, %.1f s:\n", wall);
     std::printf("  %.2f ms CPU per second of sound (%.2f %% of one core), underruns %d, still playing: %s\n",
                 cpu * 1000 / wall, cpu * 100 / wall, underruns, active ? "yes" : "no");

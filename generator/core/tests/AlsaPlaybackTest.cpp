@@ -43,26 +43,26 @@ struct AlsaGenerator {
     int fills = 0;
 
     AlsaGenerator(const std::string& bandwidth, const std::string& buffers, const std::string& size) {
-        fields.bind(&core.logic);
+        core.bindFields(fields);
         fields.setBandwidthText(bandwidth);
         view.buffers = buffers;
         view.bufferSize = size;
-        core.output.applyOutputSettingsAtCreation();
-        core.audioOut.OnFillBuffer = [this](std::uint8_t* buffer, int& s) {
+        core.applyOutputSettingsAtCreation();
+        core.wrapFill([this](const AudioOut::FillHandler& fill, std::uint8_t* buffer, int& s) {
             ++fills;
-            return core.output.AudioOut1FillBuffer(buffer, s);
-        };
+            return fill(buffer, s);
+        });
     }
-    bool running() const { return core.output.SignalRunning(); }
+    bool running() const { return core.signalRunning(); }
     bool waitForStart() {
         return runUntil([&] { return running(); }, 5000);
     }
     bool waitForStop(int ms) {
-        return runUntil([&] { return !running() && !core.audioOut.Active(); }, ms);
+        return runUntil([&] { return !running() && !core.playing(); }, ms);
     }
     // Switches on and lets the tone play for `ms`; false when it does not start.
     bool switchOnAndPlay(int ms) {
-        core.output.OnButtonClick();
+        core.switchOnOrOff();
         if (!waitForStart())
             return false;
         runUntil([] { return false; }, ms);
@@ -114,7 +114,7 @@ TEST(AlsaPlayback, NonLoopingToneIsHeardAtItsFrequencyAndEndsByItself) {
         AlsaGenerator g(c.bandwidth, c.buffers, c.size);
         g.fields.setText(ToneText::Duration, c.seconds);
         g.fields.setChecked(ToneCheck::chkLoop, false);
-        g.core.output.OnButtonClick();
+        g.core.switchOnOrOff();
         ASSERT_TRUE(g.view.messages.empty()) << g.view.messages.front();
         ASSERT_TRUE(g.waitForStart());
         EXPECT_TRUE(g.view.ledRunning);
@@ -129,7 +129,7 @@ TEST(AlsaPlayback, NonLoopingToneIsHeardAtItsFrequencyAndEndsByItself) {
         EXPECT_NEAR(tone.frequency, 1000.0, 1.0);
         EXPECT_NEAR(tone.seconds, static_cast<double>(c.heardFrames) / c.fs, 0.03);
         EXPECT_LT(tone.longestDropout, 0.005);
-        EXPECT_EQ(g.core.audioOut.backend().underrunCount(), 0);
+        EXPECT_EQ(g.core.output().backend().underrunCount(), 0);
     }
 }
 
@@ -148,7 +148,7 @@ TEST(AlsaPlayback, SmallestBuffersPlayAndEndByThemselves) {
         AlsaGenerator g("22050", "2", "4096");
         g.fields.setText(ToneText::Duration, "1");
         g.fields.setChecked(ToneCheck::chkLoop, false);
-        g.core.output.OnButtonClick();
+        g.core.switchOnOrOff();
         ASSERT_TRUE(g.view.messages.empty());
         ASSERT_TRUE(g.waitForStart());
         ASSERT_TRUE(g.waitForStop(10000)) << "listened " << listened;
@@ -178,12 +178,12 @@ TEST(AlsaPlayback, UnderrunsAreRecoveredWithoutEndingTheTone) {
         QThread::msleep(500); // the GUI thread is busy elsewhere: the ring runs dry
         runUntil([] { return false; }, 200);
     }
-    EXPECT_GE(g.core.audioOut.backend().underrunCount(), 1);
-    EXPECT_TRUE(g.core.audioOut.Active());
+    EXPECT_GE(g.core.output().backend().underrunCount(), 1);
+    EXPECT_TRUE(g.core.playing());
     const int fillsBefore = g.fills;
     runUntil([] { return false; }, 300);
     EXPECT_GT(g.fills, fillsBefore) << "playing goes on after the underrun";
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     ASSERT_TRUE(g.waitForStop(5000));
     EXPECT_FALSE(g.running());
 }
@@ -204,15 +204,15 @@ TEST(AlsaPlayback, ServerKilledWhilePlayingEndsTheOutputWithOneMessage) {
     EXPECT_TRUE(g.view.settingsEnabled);
     EXPECT_EQ(g.view.flashes, 0);
     ASSERT_EQ(g.view.messages.size(), 1u) << "the device-lost message, once";
-    const std::string reason = g.core.audioOut.ErrorMessage();
+    const std::string reason = g.core.output().ErrorMessage();
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(g.view.messages[0], kErrorPrefix + reason);
     EXPECT_EQ(g.view.scriptDialogHides, 1);
 
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     ASSERT_EQ(g.view.messages.size(), 2u);
     EXPECT_EQ(g.view.messages[1], kErrorPrefix + snd_strerror(-ECONNREFUSED));
-    EXPECT_FALSE(g.core.audioOut.Active());
+    EXPECT_FALSE(g.core.playing());
     EXPECT_FALSE(g.view.ledRunning);
     EXPECT_FALSE(g.running());
 }
@@ -248,10 +248,10 @@ TEST(AlsaPlayback, StartStopCyclesLeaveNoDescriptorsBehind) {
         cycles = std::max(1, std::atoi(env));
     AlsaGenerator g("22050", "2", "4096");
     const auto cycle = [&g] {
-        g.core.output.OnButtonClick();
+        g.core.switchOnOrOff();
         if (!g.waitForStart())
             return false;
-        g.core.output.OnButtonClick();
+        g.core.switchOnOrOff();
         return g.waitForStop(5000);
     };
     // The first start loads the sound system's configuration, which stays for the process.
@@ -260,7 +260,7 @@ TEST(AlsaPlayback, StartStopCyclesLeaveNoDescriptorsBehind) {
     const long rssBefore = residentKiB();
     // The backend's helper objects (descriptor notifiers): a deferred deletion never comes while
     // the caller stays inside one handler, as a script does, so each cycle must reuse them.
-    const auto* backendObject = dynamic_cast<const QObject*>(&g.core.audioOut.backend());
+    const auto* backendObject = dynamic_cast<const QObject*>(&g.core.output().backend());
     ASSERT_NE(backendObject, nullptr);
     const qsizetype objectsBefore = backendObject->children().size();
     QElapsedTimer clock;
@@ -330,7 +330,7 @@ void expectSteadyTone(const ToneAnalysis& heard) {
 }
 
 void switchOffWithoutAMessage(AlsaGenerator& g) {
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     ASSERT_TRUE(g.waitForStop(5000));
     EXPECT_TRUE(g.view.messages.empty());
 }
@@ -350,7 +350,7 @@ TEST(AlsaPlayback, FrozenServerHoldsNothingUpAndTheToneGoesOnWhenItResumes) {
     EXPECT_LT(longestStallWhileRunning(3000), 500);
     EXPECT_TRUE(g.view.messages.empty());
     EXPECT_TRUE(g.running());
-    EXPECT_TRUE(g.core.audioOut.Active());
+    EXPECT_TRUE(g.core.playing());
 
     server.resume();
     const int fillsAtResume = g.fills;
@@ -373,7 +373,7 @@ TEST(AlsaPlayback, SwitchingWhileTheServerIsFrozenDoesNotHangTheWindow) {
     server.freeze();
     QElapsedTimer clock;
     clock.start();
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     ASSERT_TRUE(g.waitForStop(5000));
     EXPECT_LT(clock.elapsed(), 10000) << "switching off waited for the frozen server";
     EXPECT_FALSE(g.view.ledRunning);
@@ -381,7 +381,7 @@ TEST(AlsaPlayback, SwitchingWhileTheServerIsFrozenDoesNotHangTheWindow) {
     EXPECT_TRUE(g.view.messages.empty());
 
     clock.restart();
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     EXPECT_LT(clock.elapsed(), 10000) << "switching on waited for the frozen server";
     ASSERT_EQ(g.view.messages.size(), 1u);
     EXPECT_EQ(g.view.messages[0], kErrorPrefix + snd_strerror(-ETIMEDOUT));
@@ -391,11 +391,11 @@ TEST(AlsaPlayback, SwitchingWhileTheServerIsFrozenDoesNotHangTheWindow) {
 
     server.resume();
     const int fillsBefore = g.fills;
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     ASSERT_EQ(g.view.messages.size(), 1u) << g.view.messages.back();
     ASSERT_TRUE(g.waitForStart());
     EXPECT_TRUE(runUntil([&] { return g.fills > fillsBefore + 4; }, 5000)) << "the tone plays again";
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     ASSERT_TRUE(g.waitForStop(5000));
     EXPECT_EQ(g.view.messages.size(), 1u);
 }
@@ -442,16 +442,16 @@ TEST(AlsaPlayback, HeavyCpuLoadCausesNoUnderrunAtTheDefaultBuffers) {
     AlsaGenerator g("11025", "4", "16384");
     {
         CpuLoad load;
-        g.core.output.OnButtonClick();
+        g.core.switchOnOrOff();
         ASSERT_TRUE(g.waitForStart());
         runUntil([] { return false; }, 5000);
-        g.core.output.OnButtonClick();
+        g.core.switchOnOrOff();
         ASSERT_TRUE(g.waitForStop(5000));
     }
     runUntil([] { return false; }, 300);
     recorder.stop();
     EXPECT_TRUE(g.view.messages.empty());
-    EXPECT_EQ(g.core.audioOut.backend().underrunCount(), 0);
+    EXPECT_EQ(g.core.output().backend().underrunCount(), 0);
     const ToneAnalysis tone = analyseTone(recorder.samples(), PulseRecorder::kRate);
     ASSERT_TRUE(tone.found);
     EXPECT_NEAR(tone.frequency, 1000.0, 1.0);
@@ -467,7 +467,7 @@ TEST(AlsaPlayback, UnderrunsUnderCpuLoadAreCountedAndNotFatal) {
     ASSERT_TRUE(listened.ready()) << listened.server.log();
     auto& [server, clock, recorder] = listened;
     AlsaGenerator g("11025", "2", "4096"); // 2 x 2048 samples at 22050/s: 0.19 s queued
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     ASSERT_TRUE(g.waitForStart());
     const int ownNice = ::getpriority(PRIO_PROCESS, 0); // this thread's alone
     int underrunsUnderLoad = 0;
@@ -475,7 +475,7 @@ TEST(AlsaPlayback, UnderrunsUnderCpuLoadAreCountedAndNotFatal) {
         CpuLoad load;
         ASSERT_EQ(::setpriority(PRIO_PROCESS, 0, 19), 0);
         runUntil([] { return false; }, 5000);
-        underrunsUnderLoad = g.core.audioOut.backend().underrunCount();
+        underrunsUnderLoad = g.core.output().backend().underrunCount();
         // Raising it back needs a privilege the test may not have; at 19 on an idle machine the
         // thread keeps up as well.
         ::setpriority(PRIO_PROCESS, 0, ownNice);
@@ -484,12 +484,12 @@ TEST(AlsaPlayback, UnderrunsUnderCpuLoadAreCountedAndNotFatal) {
     EXPECT_GE(underrunsUnderLoad, 1);
     EXPECT_TRUE(g.view.messages.empty());
     EXPECT_TRUE(g.running());
-    EXPECT_TRUE(g.core.audioOut.Active());
+    EXPECT_TRUE(g.core.playing());
 
     int underrunsSettled = 0;
     const ToneAnalysis heard = heardAfterSettling(
-        recorder, clock, [&] { underrunsSettled = g.core.audioOut.backend().underrunCount(); });
-    EXPECT_EQ(g.core.audioOut.backend().underrunCount(), underrunsSettled);
+        recorder, clock, [&] { underrunsSettled = g.core.output().backend().underrunCount(); });
+    EXPECT_EQ(g.core.output().backend().underrunCount(), underrunsSettled);
     expectSteadyTone(heard);
     switchOffWithoutAMessage(g);
 }
@@ -497,13 +497,13 @@ TEST(AlsaPlayback, UnderrunsUnderCpuLoadAreCountedAndNotFatal) {
 TEST(AlsaNoServer, SwitchingOnShowsTheSoundSystemsTextAndTheLampStaysRed) {
     PulseServer environment(false);
     AlsaGenerator g("22050", "4", "16384");
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     ASSERT_EQ(g.view.messages.size(), 1u);
     EXPECT_EQ(g.view.messages[0], kErrorPrefix + "Connection refused");
-    EXPECT_EQ(g.core.audioOut.ErrorMessage(), "Connection refused");
+    EXPECT_EQ(g.core.output().ErrorMessage(), "Connection refused");
     drainEvents();
     EXPECT_FALSE(g.view.ledRunning);
     EXPECT_FALSE(g.running());
     EXPECT_EQ(g.view.scriptDialogHides, 1);
-    EXPECT_FALSE(g.core.audioOut.Active());
+    EXPECT_FALSE(g.core.playing());
 }

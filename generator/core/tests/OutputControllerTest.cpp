@@ -12,6 +12,13 @@
 
 using namespace tovin;
 using tovin::test::RecordingView;
+namespace tovin {
+// The core's own tests set its state where no operation would.
+struct GeneratorCoreInside {
+    static EngineState& state(GeneratorCore& core) { return core.m_state; }
+};
+} // namespace tovin
+
 using tovin::test::runUntil;
 
 namespace {
@@ -26,19 +33,19 @@ struct Generator {
 
     explicit Generator(const std::string& bandwidth = "22050") {
         test::app();
-        fields.bind(&core.logic);
+        core.bindFields(fields);
         fields.setBandwidthText(bandwidth);
         view.buffers = "2";
         view.bufferSize = "4096";
-        core.output.applyOutputSettingsAtCreation();
+        core.applyOutputSettingsAtCreation();
     }
 
-    bool running() const { return core.output.SignalRunning(); }
+    bool running() const { return core.signalRunning(); }
     bool waitForStart() {
         return runUntil([&] { return running(); }, 5000);
     }
     bool waitForStop() {
-        return runUntil([&] { return !running() && !core.audioOut.Active(); }, 10000);
+        return runUntil([&] { return !running() && !core.playing(); }, 10000);
     }
     std::size_t position(const std::string& event) const {
         const auto it = std::find(view.log.begin(), view.log.end(), event);
@@ -51,11 +58,11 @@ struct Generator {
 TEST(OutputController, SwitchOnOpensTheOutputFromTheSettingsAndTurnsTheLampLime) {
     Generator g;
     g.fields.setWaveDeviceIndex(2);
-    g.core.state.SampleCount = 999;
-    g.core.state.Phase = 1.0;
-    g.core.output.OnButtonClick();
+    GeneratorCoreInside::state(g.core).SampleCount = 999;
+    GeneratorCoreInside::state(g.core).Phase = 1.0;
+    g.core.switchOnOrOff();
 
-    EXPECT_TRUE(g.core.audioOut.Active());
+    EXPECT_TRUE(g.core.playing());
     EXPECT_FALSE(g.view.settingsEnabled);
     EXPECT_EQ(g.sink->openedFormat().rate, 44100);
     EXPECT_EQ(g.sink->openedFormat().channels, 1);
@@ -64,14 +71,14 @@ TEST(OutputController, SwitchOnOpensTheOutputFromTheSettingsAndTurnsTheLampLime)
     EXPECT_EQ(g.sink->openedBufferBytes(), 4096);
     EXPECT_EQ(g.sink->openedDevice(), "card_b"); // item 2: the second device listed
     // Both buffers were filled from a fresh start before Start returned: 2 x 2048 samples.
-    EXPECT_EQ(g.core.state.SampleCount, 4096);
+    EXPECT_EQ(g.core.engineState().SampleCount, 4096);
     EXPECT_FALSE(g.running()) << "the start notification comes through the event loop";
     EXPECT_FALSE(g.view.ledRunning);
 
     ASSERT_TRUE(g.waitForStart());
     EXPECT_TRUE(g.view.ledRunning);
     EXPECT_TRUE(g.view.messages.empty());
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     ASSERT_TRUE(g.waitForStop());
 }
 
@@ -89,18 +96,18 @@ TEST(OutputController, SwitchOffByTheButtonNeverFlashesOtherStopsDo) {
     for (const Case& c : cases) {
         Generator g;
         g.view.flashOption = c.flashOption;
-        g.core.output.OnButtonClick();
+        g.core.switchOnOrOff();
         ASSERT_TRUE(g.waitForStart());
         const std::string how = c.how;
         if (how == "button") {
-            g.core.output.OnButtonClick();
+            g.core.switchOnOrOff();
         } else if (how == "stopsignal") {
-            g.core.output.stopsignal();
+            g.core.stop();
         } else {
             g.fields.setText(ToneText::fEdit, "30000");
-            g.core.logic.fEditExit();
+            g.core.toneFieldsLeft();
         }
-        EXPECT_FALSE(g.core.audioOut.Active()) << how;
+        EXPECT_FALSE(g.core.playing()) << how;
         ASSERT_TRUE(g.waitForStop()) << how;
         EXPECT_EQ(g.view.flashes, c.flashes) << how;
         EXPECT_TRUE(g.view.settingsEnabled);
@@ -114,7 +121,7 @@ TEST(OutputController, NaturalEndFlashesBeforeTheSettingsComeBack) {
     g.view.flashOption = true;
     g.fields.setText(ToneText::Duration, "1");
     g.fields.setChecked(ToneCheck::chkLoop, false);
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     // The offline sink plays as fast as it is filled, so start and end may come in one batch of
     // events: the lamp's history shows the start was announced.
     ASSERT_TRUE(g.waitForStop());
@@ -129,9 +136,9 @@ TEST(OutputController, NaturalEndFlashesBeforeTheSettingsComeBack) {
 
 TEST(OutputController, FailedOpenShowsTheSystemTextAndLeavesTheSettingsDisabled) {
     Generator g;
-    g.core.output.setSignalRunning(true); // as during a script's delay line
+    g.core.setSignalRunning(true); // as during a script's delay line
     g.sink->failNextOpen("Connection refused");
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     ASSERT_EQ(g.view.messages.size(), 1u);
     EXPECT_EQ(g.view.messages[0], kErrorPrefix + "Connection refused");
     EXPECT_FALSE(g.running());
@@ -145,7 +152,7 @@ TEST(OutputController, FailedOpenShowsTheSystemTextAndLeavesTheSettingsDisabled)
 TEST(OutputController, ADeviceLostWhilePlayingIsReportedOnceAsAFailedStartIs) {
     Generator g;
     g.view.flashOption = true;
-    g.core.output.OnButtonClick(); // looping: only a stop or a failure ends it
+    g.core.switchOnOrOff(); // looping: only a stop or a failure ends it
     ASSERT_TRUE(g.waitForStart());
     g.sink->failDevice("Broken pipe");
     g.sink->failDevice("Broken pipe"); // a second report of the same loss
@@ -160,9 +167,9 @@ TEST(OutputController, ADeviceLostWhilePlayingIsReportedOnceAsAFailedStartIs) {
     EXPECT_LT(g.position("red"), g.position("message"));
 
     // The next start is a fresh one; a stop of its own shows nothing.
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     ASSERT_TRUE(g.waitForStart());
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     ASSERT_TRUE(g.waitForStop());
     test::drainEvents();
     EXPECT_EQ(g.view.messages.size(), 1u);
@@ -173,7 +180,7 @@ TEST(OutputController, ToneTooShortForOneBufferFailsAfterOpeningSoTheLampBlinksB
     g.view.flashOption = true;
     g.fields.setText(ToneText::Duration, "0");
     g.fields.setChecked(ToneCheck::chkLoop, false);
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     ASSERT_EQ(g.view.messages.size(), 1u);
     EXPECT_EQ(g.view.messages[0], kErrorPrefix + "There must be at least one filled buffer");
     test::drainEvents();
@@ -188,47 +195,47 @@ TEST(OutputController, ToneTooShortForOneBufferFailsAfterOpeningSoTheLampBlinksB
 TEST(OutputController, BandwidthChangeClampsFrequenciesToHalfTheRate) {
     Generator g("22050");
     g.fields.setText(ToneText::fEdit, "20000");
-    g.core.output.FSListChange();
-    EXPECT_EQ(g.core.state.Fs, 44100);
-    EXPECT_FLOAT_EQ(g.core.state.StartRatio, 20000.0f / 44100.0f);
+    g.core.bandwidthChosen();
+    EXPECT_EQ(g.core.sampleRate(), 44100);
+    EXPECT_FLOAT_EQ(g.core.engineState().StartRatio, 20000.0f / 44100.0f);
     EXPECT_EQ(g.view.maxFreqText, "22050");
     EXPECT_EQ(g.view.sliderMaximum, 4042); // log10(11025) = 4.0424
 
     // The clamped value equals the limit: the recompute stops at its validation.
     g.fields.setBandwidthText("11025");
-    g.core.output.FSListChange();
+    g.core.bandwidthChosen();
     EXPECT_EQ(g.fields.text(ToneText::fEdit), "11025");
     EXPECT_EQ(g.fields.text(ToneText::fFinal), "10000");
-    EXPECT_EQ(g.core.state.Fs, 22050);
-    EXPECT_FLOAT_EQ(g.core.state.StartRatio, 20000.0f / 44100.0f);
+    EXPECT_EQ(g.core.sampleRate(), 22050);
+    EXPECT_FLOAT_EQ(g.core.engineState().StartRatio, 20000.0f / 44100.0f);
     EXPECT_EQ(g.view.maxFreqText, "11025");
     EXPECT_EQ(g.view.sliderMaximum, 3741);
 
     // With "5512.5" the limit is 5512.5, so the clamped 5512 is accepted.
     g.fields.setBandwidthText("5512.5");
-    g.core.output.FSListChange();
+    g.core.bandwidthChosen();
     EXPECT_EQ(g.fields.text(ToneText::fEdit), "5512");
     EXPECT_EQ(g.fields.text(ToneText::fInit), "100");
     EXPECT_EQ(g.fields.text(ToneText::fFinal), "5512");
-    EXPECT_EQ(g.core.state.Fs, 11025);
-    EXPECT_FLOAT_EQ(g.core.state.StartRatio, 5512.0f / 11025.0f);
+    EXPECT_EQ(g.core.sampleRate(), 11025);
+    EXPECT_FLOAT_EQ(g.core.engineState().StartRatio, 5512.0f / 11025.0f);
     EXPECT_EQ(g.view.maxFreqText, "5512");
     EXPECT_EQ(g.view.sliderMaximum, 3440);
 }
 
 TEST(OutputController, ResolutionChoiceAndCreationSettings) {
     Generator g("24000");
-    EXPECT_EQ(g.core.state.Fs, 48000);
-    EXPECT_EQ(g.core.audioOut.quantization(), 16);
-    EXPECT_EQ(g.core.state.StartRatio, 0.0f) << "no recompute at creation";
+    EXPECT_EQ(g.core.sampleRate(), 48000);
+    EXPECT_EQ(g.core.output().quantization(), 16);
+    EXPECT_EQ(g.core.engineState().StartRatio, 0.0f) << "no recompute at creation";
 
     g.view.quality = 0;
-    g.core.output.cboSoundQualityChange();
-    EXPECT_EQ(g.core.audioOut.quantization(), 8);
-    g.core.output.OnButtonClick();
+    g.core.resolutionChosen();
+    EXPECT_EQ(g.core.output().quantization(), 8);
+    g.core.switchOnOrOff();
     EXPECT_EQ(g.sink->openedFormat().bits, 8);
     ASSERT_TRUE(g.waitForStart());
-    g.core.output.OnButtonClick();
+    g.core.switchOnOrOff();
     ASSERT_TRUE(g.waitForStop());
     // 8-bit samples sit around 128 and reach both ends of a full-scale sine.
     const auto& bytes = g.sink->playedBytes();

@@ -80,7 +80,7 @@ public:
         EXPECT_TRUE(generator->mainWindowEnabled());
         EXPECT_EQ(generator->fields().isChecked(ToneCheck::chkLoop), loop);
         EXPECT_FALSE(generator->SignalRunning());
-        EXPECT_FALSE(generator->core().audioOut.Active());
+        EXPECT_FALSE(generator->core().playing());
     }
 
     static constexpr long kMaxPasses = 2'000'000;

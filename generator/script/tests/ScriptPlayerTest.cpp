@@ -54,7 +54,7 @@ TEST(ScriptPlayer, OneToneScriptPlaysAndLeavesTheGeneratorAsItWas) {
     EXPECT_EQ(f.text(ToneText::Pulses), "0");
     EXPECT_EQ(f.text(ToneText::DutyCycle), "0");
     EXPECT_EQ(f.text(ToneText::Amplitude), "80");
-    EXPECT_NEAR(run->core().state.AmpFactor, 0.1f, 1e-6);
+    EXPECT_NEAR(run->core().engineState().AmpFactor, 0.1f, 1e-6);
 }
 
 TEST(ScriptPlayer, LoopCheckMarkIsRestoredAlsoWhenItWasOff) {
@@ -71,7 +71,7 @@ TEST(ScriptPlayer, ShortLineTakesTheMissingValuesFromEarlierPositions) {
     std::map<std::string, std::int32_t> toneSamples;
     run.onProcessMessages = [&] {
         if (run->SignalRunning())
-            toneSamples[run->labels().back()] = run->core().state.ToneSamples;
+            toneSamples[run->labels().back()] = run->core().engineState().ToneSamples;
     };
     run->Runscript(folder.script({"tone 440 2 5 30 80 ", "tone 528", "end"}));
     EXPECT_TRUE(run.messages.empty());
@@ -81,8 +81,8 @@ TEST(ScriptPlayer, ShortLineTakesTheMissingValuesFromEarlierPositions) {
     EXPECT_EQ(run->fields().text(ToneText::DutyCycle), "30");
     EXPECT_EQ(run->fields().text(ToneText::Amplitude), "80");
     EXPECT_TRUE(run->fields().isChecked(ToneCheck::PulsedOn));
-    EXPECT_EQ(run->core().state.PulsesPerSec, 5);
-    EXPECT_FLOAT_EQ(run->core().state.StartRatio, 528.0f / 22050.0f);
+    EXPECT_EQ(run->core().engineState().PulsesPerSec, 5);
+    EXPECT_FLOAT_EQ(run->core().engineState().StartRatio, 528.0f / 22050.0f);
     EXPECT_EQ(toneSamples["Zeile 2: tone"], 2 * 22050);
     ASSERT_EQ(run.bytesPerOpening.size(), 2u);
     EXPECT_EQ(run.bytesPerOpening[0], run.bytesPerOpening[1]);
@@ -368,7 +368,7 @@ TEST(ScriptPlayer, ARejectedFieldPlaysTheLastAcceptedToneAndIsNoted) {
     std::map<std::string, std::vector<double>> phaseSteps; // by line label, while playing
     run.onProcessMessages = [&] {
         if (run->SignalRunning())
-            phaseSteps[run->lastLabel()].push_back(run->core().state.PhaseInc);
+            phaseSteps[run->lastLabel()].push_back(run->core().engineState().PhaseInc);
     };
     run->Runscript(path);
 

@@ -65,7 +65,7 @@ TEST(ScriptOnSoundServer, ServerKilledWhileAToneOfTheScriptPlaysEndsTheRun) {
     ASSERT_TRUE(playing.isValid()) << "the first tone never started";
     EXPECT_LT(run.elapsed(), 10000) << "a ten-second tone: the run must end when the server goes";
     ASSERT_EQ(watcher.soundcardMessages.size(), 1u);
-    const std::string reason = generator.core().audioOut.ErrorMessage();
+    const std::string reason = generator.core().output().ErrorMessage();
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(watcher.soundcardMessages[0],
               "Soundcard Error! The system message returned by Windows was: \r" + reason);
@@ -75,5 +75,5 @@ TEST(ScriptOnSoundServer, ServerKilledWhileAToneOfTheScriptPlaysEndsTheRun) {
     EXPECT_TRUE(generator.mainWindowEnabled());
     EXPECT_TRUE(generator.fields().isChecked(ToneCheck::chkLoop)) << "the loop check mark is restored";
     EXPECT_FALSE(generator.SignalRunning());
-    EXPECT_FALSE(generator.core().audioOut.Active());
+    EXPECT_FALSE(generator.core().playing());
 }

@@ -1,4 +1,5 @@
 #include "SettingsStore.h"
+#include "ConfigHome.h"
 #include "SettingsFixture.h"
 
 #include <QDir>
@@ -291,20 +292,15 @@ TEST_F(SettingsStoreTest, AHugeSettingsFileIsNotRead) {
 }
 
 TEST_F(SettingsStoreTest, TheDefaultFileFollowsTheConfigurationFolder) {
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     for (const char* sub : {"first", "second"}) {
         const QString home = folder.folder() + QLatin1Char('/') + QLatin1String(sub);
-        qputenv("XDG_CONFIG_HOME", home.toUtf8());
+        const tovin::testing::ScopedEnvironment configHome("XDG_CONFIG_HOME", home.toUtf8());
         const SettingsStore user;
         EXPECT_EQ(user.filePath(), home + QStringLiteral("/Vestrel/Tovin Generator.conf"));
         EXPECT_FALSE(user.read().has_value());
         ASSERT_TRUE(user.write(Changed));
         EXPECT_EQ(user.read(), Changed);
     }
-    if (saved.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", saved);
 }
 
 } // namespace

@@ -175,23 +175,23 @@ TEST_F(MainWindow, EnterInAnEditSwitchesOnAndF5SwitchesOff) {
     showAndActivate();
     window->ui().fEdit->setFocus();
     QTest::keyClick(window->ui().fEdit, Qt::Key_Return);
-    EXPECT_TRUE(window->core().audioOut.Active());
+    EXPECT_TRUE(window->core().playing());
     // The lamp turns lime only with the queued start notification.
     EXPECT_EQ(window->ui().LED->brushColor(), Red);
     ASSERT_TRUE(waitFor([this] { return window->ui().LED->brushColor() == Lime; }));
-    EXPECT_TRUE(window->core().output.SignalRunning());
+    EXPECT_TRUE(window->core().signalRunning());
     EXPECT_FALSE(window->ui().FSList->isEnabled());
     EXPECT_GT(sink->openCount(), 0);
     EXPECT_EQ(sink->openedFormat().rate, 22050);
 
     QTest::keyClick(window.get(), Qt::Key_F5);
     ASSERT_TRUE(waitFor([this] { return window->ui().LED->brushColor() == Red; }));
-    EXPECT_FALSE(window->core().audioOut.Active());
-    EXPECT_FALSE(window->core().output.SignalRunning());
+    EXPECT_FALSE(window->core().playing());
+    EXPECT_FALSE(window->core().signalRunning());
     EXPECT_TRUE(window->ui().FSList->isEnabled());
 
     QTest::keyClick(window.get(), Qt::Key_F5);
-    EXPECT_TRUE(window->core().audioOut.Active());
+    EXPECT_TRUE(window->core().playing());
     ASSERT_TRUE(waitFor([this] { return window->ui().LED->brushColor() == Lime; }));
     window->ui().OnButton->click();
     ASSERT_TRUE(waitFor([this] { return window->ui().LED->brushColor() == Red; }));
@@ -205,17 +205,17 @@ TEST_F(MainWindow, SoundCardFailureShowsTheMessageAndLeavesTheLampRed) {
                                        "Device or resource busy"});
     QCoreApplication::processEvents();
     EXPECT_EQ(window->ui().LED->brushColor(), Red);
-    EXPECT_FALSE(window->core().audioOut.Active());
-    EXPECT_FALSE(window->core().output.SignalRunning());
+    EXPECT_FALSE(window->core().playing());
+    EXPECT_FALSE(window->core().signalRunning());
 }
 
 TEST_F(MainWindow, ClosingStopsTheOutputAtOnce) {
     showAndActivate();
     window->ui().OnButton->click();
-    ASSERT_TRUE(window->core().audioOut.Active());
+    ASSERT_TRUE(window->core().playing());
     window->ui().Exit1->trigger();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(window->core().audioOut.Active());
+    EXPECT_FALSE(window->core().playing());
 }
 
 TEST_F(MainWindow, UnreadableFrequencyIsRepairedWhileTyping) {
@@ -232,11 +232,11 @@ TEST_F(MainWindow, UnreadableFrequencyIsRepairedWhileTyping) {
 
 TEST_F(MainWindow, FractionalLevelShowsTheConversionErrorAndKeepsTheFactor) {
     window->ui().Amplitude->setText(QStringLiteral("80"));
-    const float before = window->core().state.AmpFactor;
+    const float before = window->core().engineState().AmpFactor;
     EXPECT_NEAR(before, 0.1f, 1e-6f);
     window->ui().Amplitude->setText(QStringLiteral("50.5"));
     EXPECT_EQ(watcher.take(), std::vector<std::string>{"'50.5' is not a valid integer value"});
-    EXPECT_EQ(window->core().state.AmpFactor, before);
+    EXPECT_EQ(window->core().engineState().AmpFactor, before);
     EXPECT_EQ(window->ui().Amplitude->text(), QStringLiteral("50.5"));
 }
 
@@ -293,48 +293,48 @@ TEST_F(MainWindow, FirstStartDefaults) {
     EXPECT_EQ(window->ui().BufferSizeEdit->currentText(), QStringLiteral("16384"));
     EXPECT_EQ(window->ui().cboSoundQuality->currentText(), QStringLiteral("16 bit"));
     EXPECT_FALSE(window->ui().chkPositiveOffset->isChecked());
-    EXPECT_EQ(window->core().state.Fs, 22050);
-    EXPECT_EQ(window->core().audioOut.quantization(), 16);
-    EXPECT_EQ(window->core().audioOut.waveDevice(), -1);
+    EXPECT_EQ(window->core().sampleRate(), 22050);
+    EXPECT_EQ(window->core().output().quantization(), 16);
+    EXPECT_EQ(window->core().output().waveDevice(), -1);
     EXPECT_EQ(window->ui().SignalType->currentWidget(), window->ui().Constant);
     EXPECT_TRUE(window->ui().chkLoop->isChecked());
     EXPECT_TRUE(window->ui().Logarithmic->isChecked());
     EXPECT_FALSE(window->ui().Sweep->isEnabled()); // until the first activation
     // No recompute ran at creation: the ratios are still the start values.
-    EXPECT_EQ(window->core().state.StartRatio, 0.0f);
+    EXPECT_EQ(window->core().engineState().StartRatio, 0.0f);
 }
 
 TEST_F(MainWindow, UserChoicesRunTheirHandlers) {
     // Bandwidth 5512.5 clamps a higher frequency and recomputes.
     window->ui().fEdit->setText(QStringLiteral("8000"));
     window->ui().FSList->setCurrentIndex(0);
-    EXPECT_EQ(window->core().state.Fs, 22050); // set by code: nothing ran
+    EXPECT_EQ(window->core().sampleRate(), 22050); // set by code: nothing ran
     emit window->ui().FSList->activated(0);
-    EXPECT_EQ(window->core().state.Fs, 11025);
+    EXPECT_EQ(window->core().sampleRate(), 11025);
     EXPECT_EQ(window->ui().fEdit->text(), QStringLiteral("5512"));
-    EXPECT_FLOAT_EQ(window->core().state.StartRatio, 5512.0f / 11025.0f);
+    EXPECT_FLOAT_EQ(window->core().engineState().StartRatio, 5512.0f / 11025.0f);
 
     window->ui().cboSoundQuality->setCurrentIndex(0);
     emit window->ui().cboSoundQuality->activated(0);
-    EXPECT_EQ(window->core().audioOut.quantization(), 8);
+    EXPECT_EQ(window->core().output().quantization(), 8);
 
     // A click on the pulse group recomputes: a pulse rate puts the mark on the switch.
     window->ui().Pulses->setText(QStringLiteral("5"));
     EXPECT_FALSE(window->ui().PulsedOn->isChecked());
     QTest::mouseClick(window->ui().GroupBox3, Qt::LeftButton, {}, QPoint(100, 60));
     EXPECT_TRUE(window->ui().PulsedOn->isChecked());
-    EXPECT_EQ(window->core().state.PulsesPerSec, 5);
+    EXPECT_EQ(window->core().engineState().PulsesPerSec, 5);
     EXPECT_TRUE(window->ui().Pulses->isEnabled());
 
     window->ui().WaveDevice->setCurrentIndex(2);
     emit window->ui().WaveDevice->activated(2);
-    EXPECT_EQ(window->core().audioOut.waveDevice(), 1);
+    EXPECT_EQ(window->core().output().waveDevice(), 1);
     // The item opens the ALSA name it stands for.
     window->ui().OnButton->click();
-    ASSERT_TRUE(window->core().audioOut.Active());
+    ASSERT_TRUE(window->core().playing());
     EXPECT_EQ(sink->openedDevice(), "test:Card B");
     window->ui().OnButton->click();
-    EXPECT_FALSE(window->core().audioOut.Active());
+    EXPECT_FALSE(window->core().playing());
 }
 
 struct DeviceCase {
@@ -398,9 +398,9 @@ TEST_F(MainWindow, OddTextsInEveryFieldNeverBreakTheWindow) {
             window->OnButtonClick();
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
-            if (window->core().audioOut.Active())
+            if (window->core().playing())
                 window->OnButtonClick();
-            EXPECT_TRUE(waitFor([this] { return !window->core().audioOut.Active(); }, 1000))
+            EXPECT_TRUE(waitFor([this] { return !window->core().playing(); }, 1000))
                 << field->objectName().toStdString() << " '" << text.toStdString() << "'";
             for (const std::string& message : watcher.take())
                 EXPECT_NE(message.find("is not a valid"), std::string::npos)

@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         ASSERT_TRUE(folder.isValid());
-        dialog = std::make_unique<TfrmScript>(window.get(), window->core().output);
+        dialog = std::make_unique<TfrmScript>(window.get(), window->core());
         window->setScriptDialog(dialog.get());
         onPlayed = [this](const std::uint8_t*, int size) {
             played.push_back({dialog->Label1->text().toStdString(), size, window->isEnabled(),
@@ -98,8 +98,8 @@ protected:
     void expectIdle() {
         EXPECT_TRUE(window->isEnabled());
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_FALSE(window->core().audioOut.Active());
-        EXPECT_FALSE(window->core().output.SignalRunning());
+        EXPECT_FALSE(window->core().playing());
+        EXPECT_FALSE(window->core().signalRunning());
     }
 
     QTemporaryDir folder;
@@ -284,15 +284,15 @@ TEST_F(RunScriptMenu, CancelledDialogOnlyStopsTheOutput) {
     showAndActivate();
     window->ui().chkLoop->setChecked(true);
     window->OnButtonClick();
-    ASSERT_TRUE(waitFor([this] { return window->core().output.SignalRunning(); }));
+    ASSERT_TRUE(waitFor([this] { return window->core().signalRunning(); }));
     answerOpenDialog([](QFileDialog&) { return false; });
     window->ui().RunScript1->trigger();
 
     EXPECT_EQ(openDialogShown, 1);
     EXPECT_EQ(nameFilters,
               (QStringList{QStringLiteral("TNP Script (*.tns)"), QStringLiteral("All Files (*)")}));
-    EXPECT_TRUE(waitFor([this] { return !window->core().output.SignalRunning(); }));
-    EXPECT_FALSE(window->core().audioOut.Active());
+    EXPECT_TRUE(waitFor([this] { return !window->core().signalRunning(); }));
+    EXPECT_FALSE(window->core().playing());
     EXPECT_TRUE(dialog->Label1->text().isEmpty()); // no script ran
     EXPECT_TRUE(window->isEnabled());
     EXPECT_TRUE(window->ui().chkLoop->isChecked());

@@ -107,7 +107,7 @@ TEST_F(SettingsWindow, FirstStartShowsTheDefaults) {
     EXPECT_FALSE(window->ui().DisableScreensaver->isChecked());
     EXPECT_FALSE(window->ui().FreqSlider1->isChecked());
     EXPECT_FALSE(window->ui().chkPositiveOffset->isChecked());
-    EXPECT_EQ(window->core().state.Fs, 22050);
+    EXPECT_EQ(window->core().sampleRate(), 22050);
     EXPECT_FALSE(QFile::exists(settingsFile())) << "reading creates nothing";
 }
 
@@ -139,7 +139,7 @@ TEST_F(SettingsWindow, TheNineSettingsSurviveAClose) {
 
     window = makeWindow({"Card A", "Card B"});
     EXPECT_EQ(window->ui().FSList->currentText(), QStringLiteral("48000"));
-    EXPECT_EQ(window->core().state.Fs, 96000) << "the sample rate follows the restored bandwidth";
+    EXPECT_EQ(window->core().sampleRate(), 96000) << "the sample rate follows the restored bandwidth";
     EXPECT_EQ(window->ui().Buffers->currentText(), QStringLiteral("2"));
     EXPECT_EQ(window->ui().BufferSizeEdit->currentText(), QStringLiteral("64536"));
     EXPECT_EQ(window->ui().cboSoundQuality->currentText(), QStringLiteral("8 bit"));
@@ -148,7 +148,7 @@ TEST_F(SettingsWindow, TheNineSettingsSurviveAClose) {
     EXPECT_TRUE(window->ui().FreqSlider1->isChecked());
     EXPECT_FALSE(window->ui().Flashscreenwhenfinished1->isChecked());
     EXPECT_TRUE(window->ui().chkPositiveOffset->isChecked());
-    EXPECT_TRUE(window->core().state.PositiveOffsetOn) << "the box ran its click handler";
+    EXPECT_TRUE(window->core().engineState().PositiveOffsetOn) << "the box ran its click handler";
     // Nothing else is kept: the fields and the presets start from the design.
     EXPECT_EQ(window->ui().fEdit->text(), QStringLiteral("1000"));
     EXPECT_EQ(window->presets().slot(1).fEdit, "1000");
@@ -168,7 +168,7 @@ TEST_F(SettingsWindow, AnIndexOutsideItsListStartsWithTheDefaults) {
     }
     window = makeWindow({"Card A", "Card B"});
     EXPECT_EQ(window->ui().FSList->currentText(), QStringLiteral("11025"));
-    EXPECT_EQ(window->core().state.Fs, 22050);
+    EXPECT_EQ(window->core().sampleRate(), 22050);
     EXPECT_EQ(window->ui().cboSoundQuality->currentText(), QStringLiteral("16 bit"));
     EXPECT_FALSE(window->ui().FreqSlider1->isChecked());
 }
@@ -216,7 +216,7 @@ TEST_F(SettingsWindow, MemoryButtonsRecallAndStore) {
     EXPECT_EQ(window->ui().fEdit->text(), QStringLiteral("440"));
     EXPECT_EQ(window->ui().Duration->text(), QStringLiteral("abc"));
     EXPECT_FALSE(window->ui().chkLoop->isChecked());
-    EXPECT_FALSE(window->core().audioOut.Active()) << "recall does not switch the output";
+    EXPECT_FALSE(window->core().playing()) << "recall does not switch the output";
     EXPECT_EQ(window->ui().Mem2->text(), QStringLiteral("Speicher 2"));
 }
 
@@ -238,7 +238,7 @@ TEST_F(SettingsWindow, RenameInPlace) {
     EXPECT_FALSE(window->ui().Mem2Edit->isEnabled());
     EXPECT_EQ(window->ui().Mem2->text(), QStringLiteral("Speicher 2 Bass – tief"));
     EXPECT_EQ(window->presets().slot(2).Name, "Speicher 2 Bass – tief");
-    EXPECT_FALSE(window->core().audioOut.Active()) << "Enter in the box did not switch the output";
+    EXPECT_FALSE(window->core().playing()) << "Enter in the box did not switch the output";
 
     // Leaving the box commits too; an empty name is a blank button.
     window->ui().Rename3->trigger();
@@ -252,7 +252,7 @@ TEST_F(SettingsWindow, RenameInPlace) {
     // The ON/OFF button is the default button again.
     window->ui().fEdit->setFocus();
     QTest::keyClick(window->ui().fEdit, Qt::Key_Return);
-    EXPECT_TRUE(waitFor([this] { return window->core().audioOut.Active(); }));
+    EXPECT_TRUE(waitFor([this] { return window->core().playing(); }));
     window->ui().OnButton->click();
 }
 
@@ -310,10 +310,10 @@ TEST_F(SettingsWindow, AFailedLoadIsShownAndChangesNothing) {
 TEST_F(SettingsWindow, CancellingStopsThePlayingToneAndChangesNothingElse) {
     showAndActivate();
     window->ui().OnButton->click();
-    ASSERT_TRUE(waitFor([this] { return window->core().audioOut.Active(); }));
+    ASSERT_TRUE(waitFor([this] { return window->core().playing(); }));
     answerFileDialog({});
     window->ui().LoadSweepSettings1->trigger();
-    EXPECT_FALSE(window->core().audioOut.Active());
+    EXPECT_FALSE(window->core().playing());
     window->ui().SaveSweepSettingsAs1->trigger();
     EXPECT_EQ(dialogsSeen.size(), 2u);
     EXPECT_EQ(window->ui().Mem1->text(), QStringLiteral("Speicher 1"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConfigHome.h"
 #include "GeneratorCore.h"
 #include "GuiTestSupport.h"
 #include "HelpSystem.h"
@@ -19,27 +20,6 @@
 #include <vector>
 
 namespace tovin::testing {
-
-// A configuration folder of the test's own for as long as it lives: the main window reads its
-// stored settings when it is created and writes them when it closes, never the user's.
-class ConfigHome {
-public:
-    ConfigHome() : m_saved(qgetenv("XDG_CONFIG_HOME")) {
-        EXPECT_TRUE(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-    }
-    ~ConfigHome() {
-        if (m_saved.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_saved);
-    }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QByteArray m_saved;
-    QTemporaryDir m_dir;
-};
 
 // A main window on an offline sink, with a fixed device list and help pages captured, not opened.
 class WindowTest : public ::testing::Test {

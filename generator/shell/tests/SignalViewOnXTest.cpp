@@ -83,7 +83,7 @@ TEST(SignalViewOnX, ShowsTheSweepThatIsHeard) {
     const QImage silent = onScreen(view);
 
     ui.OnButton->click();
-    ASSERT_TRUE(waitFor([&] { return window.core().audioOut.Active(); }));
+    ASSERT_TRUE(waitFor([&] { return window.core().playing(); }));
     ASSERT_TRUE(waitFor([&] { return view->analysis().sampleRate() == 48000; }));
     QTest::qWait(1200);
     const int drawnBefore = view->picturesDrawn();
@@ -114,7 +114,7 @@ TEST(SignalViewOnX, ShowsTheSweepThatIsHeard) {
 
     // Stopped: the view says nothing sounds, and keeps still.
     ui.OnButton->click();
-    ASSERT_TRUE(waitFor([&] { return !window.core().audioOut.Active(); }));
+    ASSERT_TRUE(waitFor([&] { return !window.core().playing(); }));
     QTest::qWait(300);
     const int drawnStopped = view->picturesDrawn();
     QTest::qWait(300);
@@ -123,7 +123,7 @@ TEST(SignalViewOnX, ShowsTheSweepThatIsHeard) {
 
     ui.SignalView1->trigger();
     EXPECT_FALSE(view->isVisible());
-    EXPECT_EQ(window.core().audioOut.tap(), nullptr);
+    EXPECT_EQ(window.core().output().tap(), nullptr);
 }
 
 } // namespace

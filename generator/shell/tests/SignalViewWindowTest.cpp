@@ -31,19 +31,19 @@ TEST_F(SignalViewWindowTest, TheOptionenItemShowsAndHidesTheView) {
     ASSERT_GE(items.size(), 2);
     EXPECT_EQ(items.indexOf(item()), items.indexOf(window->ui().FreqSlider1) + 1);
     EXPECT_EQ(view(), nullptr) << "made at its first showing";
-    EXPECT_EQ(window->core().audioOut.tap(), nullptr);
+    EXPECT_EQ(window->core().output().tap(), nullptr);
 
     item()->trigger();
     ASSERT_NE(view(), nullptr);
     EXPECT_TRUE(view()->isVisible());
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("Signalansicht"));
-    EXPECT_NE(window->core().audioOut.tap(), nullptr) << "shown: it listens";
+    EXPECT_NE(window->core().output().tap(), nullptr) << "shown: it listens";
     EXPECT_TRUE(waitFor([&] { return view()->picturesDrawn() > 0; }));
 
     item()->trigger();
     EXPECT_FALSE(item()->isChecked());
     EXPECT_FALSE(view()->isVisible());
-    EXPECT_EQ(window->core().audioOut.tap(), nullptr) << "hidden: nothing is handed over";
+    EXPECT_EQ(window->core().output().tap(), nullptr) << "hidden: nothing is handed over";
     const int drawn = view()->picturesDrawn();
     QTest::qWait(200);
     EXPECT_EQ(view()->picturesDrawn(), drawn) << "hidden: nothing is drawn";
@@ -53,7 +53,7 @@ TEST_F(SignalViewWindowTest, TheOptionenItemShowsAndHidesTheView) {
     EXPECT_TRUE(view()->isVisible());
     view()->close();
     EXPECT_FALSE(item()->isChecked());
-    EXPECT_EQ(window->core().audioOut.tap(), nullptr);
+    EXPECT_EQ(window->core().output().tap(), nullptr);
 }
 
 TEST_F(SignalViewWindowTest, TheCheckMarkIsStoredBesideTheSliders) {

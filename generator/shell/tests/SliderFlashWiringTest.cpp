@@ -39,8 +39,7 @@ protected:
         flash = startup->flashWindow();
         // Each flash step records whether the tone still counts as running; no real waiting.
         flash->wait = [this](int ms) {
-            flashSteps.push_back(
-                {flash->colour() == QColor(Qt::white), main->core().output.SignalRunning(), ms});
+            flashSteps.push_back({flash->colour() == QColor(Qt::white), main->core().signalRunning(), ms});
         };
     }
     void TearDown() override { EXPECT_TRUE(watcher.seen().empty()) << watcher.seen().front(); }
@@ -51,20 +50,20 @@ protected:
         ASSERT_TRUE(waitFor([w] { return w->isActiveWindow(); }));
     }
     TfrmGeneratorUi& ui() { return main->ui(); }
-    bool signalRunning() { return main->core().output.SignalRunning(); }
+    bool signalRunning() { return main->core().signalRunning(); }
 
     // A tone of one second without loop, switched on with the ON/OFF button.
     void playShortTone() {
         ui().chkLoop->setChecked(false);
         ui().Duration->setText(QStringLiteral("1"));
         main->OnButtonClick();
-        ASSERT_TRUE(main->core().audioOut.Active());
+        ASSERT_TRUE(main->core().playing());
     }
 
     // A short tone may start and end within one batch of events: wait for the output to end, then
     // let its queued notifications run.
     void waitUntilToneEnded() {
-        ASSERT_TRUE(waitFor([this] { return !main->core().audioOut.Active(); }, 10000));
+        ASSERT_TRUE(waitFor([this] { return !main->core().playing(); }, 10000));
         waitFor([] { return false; }, 200);
         ASSERT_FALSE(signalRunning());
     }
@@ -115,7 +114,7 @@ TEST_F(Wiring, SliderWritesTheFrequencyOnlyFromItsOwnWindowAndTheRecomputeMovesI
     // From the main window: the recompute moves the slider, which writes nothing back.
     activate(main);
     ui().fEdit->setText(QStringLiteral("440"));
-    main->core().logic.fEditExit();
+    main->core().toneFieldsLeft();
     EXPECT_EQ(slider->FreqSlider->value(), 2342);
     EXPECT_EQ(ui().fEdit->text(), QStringLiteral("440"));
 
@@ -124,7 +123,7 @@ TEST_F(Wiring, SliderWritesTheFrequencyOnlyFromItsOwnWindowAndTheRecomputeMovesI
     EXPECT_FALSE(ui().FreqSlider1->isChecked());
     EXPECT_FALSE(slider->isVisible());
     ui().fEdit->setText(QStringLiteral("1000"));
-    main->core().logic.fEditExit();
+    main->core().toneFieldsLeft();
     EXPECT_EQ(slider->FreqSlider->value(), 2342);
 }
 
@@ -132,7 +131,7 @@ TEST_F(Wiring, ACheckMarkSetByCodeDoesNotShowTheWindow) {
     start();
     ui().FreqSlider1->setChecked(true); // as restored from the settings
     EXPECT_FALSE(slider->isVisible());
-    main->core().logic.fEditExit();
+    main->core().toneFieldsLeft();
     EXPECT_EQ(slider->FreqSlider->value(), 2699); // the hidden slider follows 1000 Hz
     ui().FreqSlider1->trigger();
     EXPECT_FALSE(ui().FreqSlider1->isChecked());
@@ -144,7 +143,7 @@ TEST_F(Wiring, ACheckMarkSetByCodeDoesNotShowTheWindow) {
 TEST_F(Wiring, BandwidthChoiceSetsTheSliderRange) {
     start();
     ui().FSList->setCurrentIndex(4); // "48000"
-    main->core().output.FSListChange();
+    main->core().bandwidthChosen();
     EXPECT_EQ(slider->FreqSlider->maximum(), 4380);
     EXPECT_EQ(slider->MaxFreqEdit->text(), QStringLiteral("48000"));
 }

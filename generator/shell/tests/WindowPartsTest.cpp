@@ -114,7 +114,7 @@ TEST_F(WindowParts, SpinButtonsWritePlainDigitsWithinRangeAndStep) {
     }
     QLocale::setDefault(QLocale::c());
     // The level's text was set by code and ran its handler: 99 is 1 dB below full scale.
-    EXPECT_NEAR(window->core().state.AmpFactor, std::pow(10.0, -1.0 / 20.0), 1e-6);
+    EXPECT_NEAR(window->core().engineState().AmpFactor, std::pow(10.0, -1.0 / 20.0), 1e-6);
     EXPECT_EQ(window->ui().UpDown2->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(window->ui().UpDown1->toolTip(), QStringLiteral("Change the Amplitude by 1dB"));
     // Disabled with their edit while pulses are off.
@@ -198,7 +198,7 @@ TEST_F(WindowParts, MemoryButtonsCarryStoreAndRenameMenus) {
 }
 
 TEST_F(WindowParts, ScriptDialogButtonsStopTheToneAndHidingEnablesTheMainWindow) {
-    TfrmScript dialog(window.get(), window->core().output);
+    TfrmScript dialog(window.get(), window->core());
     window->setScriptDialog(&dialog);
     EXPECT_EQ(dialog.size(), QSize(202, 81));
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
@@ -208,17 +208,17 @@ TEST_F(WindowParts, ScriptDialogButtonsStopTheToneAndHidingEnablesTheMainWindow)
     dialog.setWindowTitle(QStringLiteral("/tmp/demo.tns"));
     dialog.show();
     window->OnButtonClick(); // as the script player does, with the window disabled
-    ASSERT_TRUE(waitFor([this] { return window->core().output.SignalRunning(); }));
+    ASSERT_TRUE(waitFor([this] { return window->core().signalRunning(); }));
     dialog.Next->click();
-    EXPECT_FALSE(window->core().audioOut.Active());
-    EXPECT_FALSE(window->core().output.SignalRunning());
+    EXPECT_FALSE(window->core().playing());
+    EXPECT_FALSE(window->core().signalRunning());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(window->isEnabled());
 
-    window->core().output.setSignalRunning(true); // as a delay line does
+    window->core().setSignalRunning(true);        // as a delay line does
     QTest::keyClick(&dialog, Qt::Key_Escape);     // Esc is Cancel
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_FALSE(window->core().output.SignalRunning());
+    EXPECT_FALSE(window->core().signalRunning());
     EXPECT_TRUE(window->isEnabled());
 
     // A sound card failure hides the dialog, which ends the script.

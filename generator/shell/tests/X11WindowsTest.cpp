@@ -187,7 +187,7 @@ TEST_F(OnX, ScriptDialogStaysAboveTheMainWindowAndKeepsTheKeyboardThroughAMessag
             if (closeRequested) {
                 if (!settle.hasExpired())
                     return;
-                shownAfterClose = s.script->isVisible() && s.main->core().output.SignalRunning();
+                shownAfterClose = s.script->isVisible() && s.main->core().signalRunning();
                 driver.stop();
                 s.script->CancelClick();
                 return;

@@ -1,16 +1,25 @@
 #include "NumberReaders.h"
 
-#include "EngineMath.h"
-
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <locale.h>
 
 namespace tovin {
 
 namespace {
+
+// Results saturate instead of leaving the range of their type (as the engine's stores do).
+std::int32_t saturatedInt32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+double saturatedDouble(long double x) {
+    return std::isnan(x) ? static_cast<double>(x)
+                         : static_cast<double>(std::clamp<long double>(x, -DBL_MAX, DBL_MAX));
+}
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -135,7 +144,7 @@ std::int32_t LenientWholeNumber(const std::string& text) {
     // A text with something after the digits gives the digits alone, without the sign.
     if (i != text.size())
         negative = false;
-    return enginemath::clampToInt32(negative ? -magnitude : magnitude);
+    return saturatedInt32(negative ? -magnitude : magnitude);
 }
 
 double LenientDecimal(const std::string& text) {
@@ -147,7 +156,7 @@ double LenientDecimal(const std::string& text) {
     // As with whole numbers, a text that is not a number throughout gives its leading number unsigned.
     if (start + len != text.size() && (number[0] == '-' || number[0] == '+'))
         number.erase(0, 1);
-    return enginemath::toDouble(parseCanonical(number));
+    return saturatedDouble(parseCanonical(number));
 }
 
 } // namespace tovin

@@ -1,0 +1,61 @@
+#include "OutputChoices.h"
+
+#include <algorithm>
+
+namespace tovin {
+
+int OutputChoiceList::indexOfValue(const std::string& value) const {
+    const auto it = std::find(values.begin(), values.end(), value);
+    return it == values.end() ? -1 : static_cast<int>(it - values.begin());
+}
+
+std::string OutputChoiceList::valuesJoined() const {
+    std::string joined;
+    for (const std::string& value : values)
+        joined += (joined.empty() ? "" : "|") + value;
+    return joined;
+}
+
+const OutputChoiceList& bandwidthList() {
+    static const OutputChoiceList list{{"5512.5", "11025", "22050", "24000", "48000"},
+                                       {"5512.5", "11025", "22050", "24000", "48000"},
+                                       kDefaultBandwidthIndex};
+    return list;
+}
+
+const OutputChoiceList& resolutionList() {
+    static const OutputChoiceList list{{"8 bit", "16 bit"}, {"8", "16"}, kDefaultResolutionIndex};
+    return list;
+}
+
+const OutputChoiceList& bufferCountList() {
+    static const OutputChoiceList list{{"2", "3", "4"}, {"2", "3", "4"}, kDefaultBufferCountIndex};
+    return list;
+}
+
+const OutputChoiceList& bufferSizeList() {
+    static const OutputChoiceList list{{"4096", "8192", "16384", "32768", "64536"},
+                                       {"4096", "8192", "16384", "32768", "64536"},
+                                       kDefaultBufferSizeIndex};
+    return list;
+}
+
+const OutputChoiceList& waveList() {
+    static const OutputChoiceList list{
+        {"sine", "square", "triangle"}, {"sine", "square", "triangle"}, kDefaultWaveIndex};
+    return list;
+}
+
+const std::vector<std::string>& bandwidthChoices() {
+    return bandwidthList().texts;
+}
+
+const std::vector<std::string>& bufferCountChoices() {
+    return bufferCountList().texts;
+}
+
+const std::vector<std::string>& bufferSizeChoices() {
+    return bufferSizeList().texts;
+}
+
+} // namespace tovin
