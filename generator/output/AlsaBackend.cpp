@@ -27,7 +27,7 @@ constexpr int kDrainTickMs = 10; // while the last sound plays out
 constexpr qint64 kDrainMarginMs = 3000;
 // With a stop fade the device holds at most this much sound ahead of what is heard: a stop fades out
 // what follows it, as what the device holds can no longer be taken back.
-constexpr int kFadeLeadMs = 80;
+constexpr int kFadeLeadMs = 100;
 constexpr qint64 kFadeMarginMs = 250; // a stop's fade is awaited no longer than its length and this
 constexpr unsigned long kFadeTickMs = 2;
 

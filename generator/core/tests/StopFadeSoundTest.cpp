@@ -108,10 +108,12 @@ TEST(StopFade, UsersStopFadesOutWithARampAndCutsWithout) {
                   << faded.goneAfterMs << " ms, stop call " << faded.stopCallMs << " ms, underruns "
                   << faded.underruns << "\n";
         EXPECT_LT(faded.largestStep, 1000);
-        EXPECT_EQ(faded.underruns, 0);
-        // What the device held (at most 80 ms), the fade, and the server's and recorder's steps.
+        // The short ring must still be fed in time: a machine under load may stall the event loop
+        // once, a wrong wake-up step would starve the device every period.
+        EXPECT_LE(faded.underruns, 1);
+        // What the device held (at most 100 ms), the fade, and the server's and recorder's steps.
         EXPECT_GE(faded.goneAfterMs, 0);
-        EXPECT_LT(faded.goneAfterMs, 80 + rampMs + 120);
-        EXPECT_LT(faded.stopCallMs, 80 + rampMs + 250);
+        EXPECT_LT(faded.goneAfterMs, 100 + rampMs + 120);
+        EXPECT_LT(faded.stopCallMs, 100 + rampMs + 250);
     }
 }

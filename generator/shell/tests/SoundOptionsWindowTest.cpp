@@ -185,7 +185,7 @@ TEST_F(SoundOptionsWindow, AWindowWithOptionsPlaysWhatRenderWritesWithThem) {
     const QString script = folder.filePath(QStringLiteral("clean.tns"));
     {
         std::ofstream out(script.toStdString(), std::ios::binary);
-        out << "tone 3000 1 0 0 80\r\ntone 440 0.5 4 50 100\r\nsweep 100 5000 0.7 0 0 100 1\r\nend\r\n";
+        out << "tone 3000 1 0 0 80\r\ntone 440 1 4 50 100\r\nsweep 100 5000 2 0 0 100 1\r\nend\r\n";
     }
     TfrmScript dialog(window.get(), window->core().output);
     window->setScriptDialog(&dialog);
@@ -216,7 +216,7 @@ TEST_F(SoundOptionsWindow, AWindowWithOptionsPlaysWhatRenderWritesWithThem) {
     const std::string rendered = render({QStringLiteral("--ramp"), QStringLiteral("5"),
                                          QStringLiteral("--exact-length"), QStringLiteral("--band-limited")});
     ASSERT_FALSE(clean.empty());
-    EXPECT_EQ(clean.size(), std::size_t{(22050 + 11025 + 15435) * 2}); // exact lengths at 22050/s
+    EXPECT_EQ(clean.size(), std::size_t{(22050 + 22050 + 44100) * 2}); // exact lengths at 22050/s
     EXPECT_TRUE(clean == rendered) << clean.size() << " bytes played, " << rendered.size() << " rendered";
 
     const std::string plain = playInWindow({});
