@@ -250,6 +250,31 @@ def main():
             else:
                 check_window(pyatspi, slider, "slider window",
                              ["Frequenzregler", "Untere Grenze in Hz", "Obere Grenze in Hz"])
+        # The sound options dialog, opened from its menu item.
+        options_item = find(app, "Klangoptionen...")
+        if options_item is None:
+            fail("no menu item Klangoptionen...")
+        else:
+            options_item.queryAction().doAction(0)
+            options = wait_for(lambda: showing_frame(pyatspi, app, "Klangoptionen"))
+            if options is None:
+                fail("the dialog Klangoptionen never showed")
+            else:
+                check_window(pyatspi, options, "Klangoptionen",
+                             ["Knackfreie Flanken", "Genaue Tonlänge", "Bandbegrenztes Rechteck und Dreieck",
+                              "OK", "Abbrechen", "Hilfe zu den Klangoptionen"])
+                if not description_of(options, "Knackfreie Flanken"):
+                    fail("Klangoptionen: the ramp's check box has no description")
+                ramp = find(options, "Knackfreie Flanken")
+                if ramp is not None:
+                    ramp.queryAction().doAction(0)
+                    if wait_for(lambda: find(options, "Länge der Rampe in Millisekunden")) is None:
+                        fail("Klangoptionen: no field named for the ramp's length")
+                    check_window(pyatspi, options, "Klangoptionen with a ramp",
+                                 ["Länge der Rampe in Millisekunden"])
+                cancel = find(options, "Abbrechen", "push button")
+                if cancel is not None:
+                    cancel.queryAction().doAction(0)
         stop(gen)
 
         # The script dialog, while a script of one long delay plays from the command line.

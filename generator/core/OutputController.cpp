@@ -27,6 +27,8 @@ void OutputController::OnButtonClick() {
     // The clean fill starts afresh and needs to know which buffers the output plays whole.
     m_state.shaping = SignalShaping{};
     m_state.shaping.firstRound = m_out.numBuffers();
+    // With a ramp, a stop fades out over the same length instead of breaking off.
+    m_out.setStopFadeMs(m_fields.signalOptions().rampMs);
     if (!m_out.Start())
         soundcardFailed();
 }
@@ -41,7 +43,7 @@ void OutputController::soundcardFailed() {
 }
 
 void OutputController::stopsignal() {
-    m_out.StopAtOnce();
+    m_out.Stop();
 }
 
 void OutputController::scriptNext() {

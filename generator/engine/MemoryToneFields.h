@@ -36,7 +36,7 @@ public:
     void setWaveFormIndex(int index) { m_waveForm = index; }
     void setWaveDeviceIndex(int index) { m_waveDevice = index; }
     void setBandwidthText(const std::string& text) { m_bandwidth = text; }
-    void setSignalOptions(const SignalOptions& options) { m_signal = options; }
+    void setSignalOptions(const SignalOptions& options) override { m_signal = options; }
     SignalOptions signalOptions() const override { return m_signal; }
 
     bool pulseControlsEnabled() const { return m_pulseEnabled; }

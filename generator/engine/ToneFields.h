@@ -68,6 +68,8 @@ public:
 
     // The clean-signal options the fill applies; all off unless a holder of the fields sets them.
     virtual SignalOptions signalOptions() const { return {}; }
+    // Sets them (the stored settings at start, the window's sound options dialog); no handler runs.
+    virtual void setSignalOptions(const SignalOptions& options) { (void)options; }
 };
 
 } // namespace tovin

@@ -1,6 +1,7 @@
 #include "AlsaBackend.h"
 #include "AlsaDevice.h"
 #include "PlaybackAccount.h"
+#include "StopFade.h"
 
 #include <alsa/asoundlib.h>
 
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -23,6 +25,11 @@ constexpr int kWatchdogMs = 200; // catches a device that fails without waking i
 constexpr int kMinTickMs = 2;
 constexpr int kDrainTickMs = 10; // while the last sound plays out
 constexpr qint64 kDrainMarginMs = 3000;
+// With a stop fade the device holds at most this much sound ahead of what is heard: a stop fades out
+// what follows it, as what the device holds can no longer be taken back.
+constexpr int kFadeLeadMs = 100;
+constexpr qint64 kFadeMarginMs = 250; // a stop's fade is awaited no longer than its length and this
+constexpr unsigned long kFadeTickMs = 2;
 
 class AlsaBackend : public QObject, public AudioBackend {
 public:
@@ -39,6 +46,8 @@ public:
     void endOfSound() override;
     void close() override;
     int underrunCount() const override { return m_account.underruns(); }
+    void setStopFade(std::size_t frames) override { m_stopFadeFrames = frames; }
+    bool fadeOutAndClose() override;
 
 private:
     void watchDescriptors();
@@ -50,6 +59,7 @@ private:
     void finishDrain();
     void arm(bool earlyWakeUp = false);
     void padWithSilence(snd_pcm_uframes_t frames);
+    void letRingRunEmpty();
 
     StreamIdentity m_identity;
     snd_pcm_t* m_pcm = nullptr;
@@ -72,12 +82,16 @@ private:
     bool m_inService = false;
     QElapsedTimer m_openClock; // the account's clock
     std::uint8_t m_silenceByte = 0;
+    AudioFormat m_format;
+    std::size_t m_stopFadeFrames = 0;
 };
 
 bool AlsaBackend::open(const std::string& device, const AudioFormat& format, int bufferBytes, int numBuffers,
                        std::string& error) {
     announceStream(m_identity);
-    const OpenedDevice opened = openAlsaDevice(device, format, bufferBytes, numBuffers);
+    const auto lead =
+        static_cast<snd_pcm_uframes_t>(m_stopFadeFrames > 0 ? fadeFramesFor(kFadeLeadMs, format.rate) : 0);
+    const OpenedDevice opened = openAlsaDevice(device, format, bufferBytes, numBuffers, lead);
     if (!opened.pcm) {
         error = opened.error;
         return false;
@@ -88,6 +102,7 @@ bool AlsaBackend::open(const std::string& device, const AudioFormat& format, int
     m_availMin = opened.availMin;
     m_frameBytes = format.frameBytes();
     m_rate = format.rate;
+    m_format = format;
     m_pending.clear();
     m_pending.reserve(static_cast<std::size_t>(bufferBytes) * static_cast<std::size_t>(numBuffers) * 2);
     m_draining = false;
@@ -297,17 +312,54 @@ void AlsaBackend::drain() {
     m_draining = true;
     m_drainClock.start();
     m_drainLimitMs = static_cast<qint64>(m_ringFrames) * 1000 / std::max(m_rate, 1) + kDrainMarginMs;
-    // Let the ring run empty without counting as an underrun, so the delay stays readable.
+    letRingRunEmpty();
+    endOfSound();
+    if (snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED && m_account.writtenFrames() > 0)
+        snd_pcm_start(m_pcm);
+    arm();
+}
+
+// Lets the ring run empty without counting as an underrun, so the delay stays readable.
+void AlsaBackend::letRingRunEmpty() {
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_sw_params_alloca(&sw);
     snd_pcm_uframes_t boundary = 0;
     if (snd_pcm_sw_params_current(m_pcm, sw) >= 0 && snd_pcm_sw_params_get_boundary(sw, &boundary) >= 0 &&
         snd_pcm_sw_params_set_stop_threshold(m_pcm, sw, boundary) >= 0)
         snd_pcm_sw_params(m_pcm, sw);
-    endOfSound();
-    if (snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED && m_account.writtenFrames() > 0)
-        snd_pcm_start(m_pcm);
-    arm();
+}
+
+// The device keeps what it holds (at most the fade's lead); the sound after it fades out and the rest
+// is dropped. The wait is short and bounded, and serves no events, so nothing can queue more.
+bool AlsaBackend::fadeOutAndClose() {
+    if (!m_pcm || m_stopFadeFrames == 0)
+        return false;
+    const std::size_t frameBytes = static_cast<std::size_t>(m_frameBytes);
+    const std::size_t fade = std::min(m_stopFadeFrames, m_pending.size() / frameBytes);
+    m_pending.resize(fade * frameBytes);
+    fadeOutFrames(m_pending.data(), fade, m_format);
+    // A period of silence behind the fade, so that a sound server plays all of it.
+    m_pending.insert(m_pending.end(), static_cast<std::size_t>(m_periodFrames) * frameBytes, m_silenceByte);
+    letRingRunEmpty();
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 limitMs =
+        static_cast<qint64>(m_ringFrames + fade + m_periodFrames) * 1000 / std::max(m_rate, 1) +
+        kFadeMarginMs;
+    while (clock.elapsed() < limitMs) {
+        if (writePending() < 0)
+            break;
+        if (snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED && m_account.writtenFrames() > 0)
+            snd_pcm_start(m_pcm);
+        snd_pcm_sframes_t delay = 0;
+        if (m_pending.empty() &&
+            (snd_pcm_delay(m_pcm, &delay) < 0 || delay <= static_cast<snd_pcm_sframes_t>(m_periodFrames) ||
+             snd_pcm_state(m_pcm) != SND_PCM_STATE_RUNNING))
+            break;
+        QThread::msleep(kFadeTickMs);
+    }
+    close();
+    return true;
 }
 
 void AlsaBackend::finishDrain() {

@@ -28,7 +28,7 @@ snd_pcm_format_t formatFor(int bits) {
 }
 
 bool configure(snd_pcm_t* pcm, const AudioFormat& format, int bufferBytes, int numBuffers,
-               OpenedDevice& opened) {
+               snd_pcm_uframes_t maxRing, OpenedDevice& opened) {
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
@@ -39,6 +39,11 @@ bool configure(snd_pcm_t* pcm, const AudioFormat& format, int bufferBytes, int n
     // waits for a full ring before it plays would otherwise never start.
     snd_pcm_uframes_t ring = asked * static_cast<snd_pcm_uframes_t>(numBuffers);
     snd_pcm_uframes_t period = asked;
+    const bool limited = maxRing > 0 && ring > maxRing;
+    if (limited) {
+        ring = maxRing;
+        period = std::min(asked, std::max<snd_pcm_uframes_t>(maxRing / 4, 1));
+    }
     int err = snd_pcm_hw_params_any(pcm, hw);
     if (err >= 0)
         err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
@@ -62,7 +67,8 @@ bool configure(snd_pcm_t* pcm, const AudioFormat& format, int bufferBytes, int n
     if (err >= 0)
         err = snd_pcm_sw_params_current(pcm, sw);
     if (err >= 0)
-        err = snd_pcm_sw_params_set_avail_min(pcm, sw, opened.availMin = std::min(asked, opened.ringFrames));
+        err = snd_pcm_sw_params_set_avail_min(
+            pcm, sw, opened.availMin = std::min(asked, limited ? period : opened.ringFrames));
     // Start once the whole first round is written: a sound server's plugin that starts on the first
     // buffer reports running dry before the rest arrives, and recovering from that drops sound.
     if (err >= 0)
@@ -79,14 +85,14 @@ bool configure(snd_pcm_t* pcm, const AudioFormat& format, int bufferBytes, int n
 }
 
 void openDevice(const std::string& device, const AudioFormat& format, int bufferBytes, int numBuffers,
-                OpenedDevice& opened) {
+                snd_pcm_uframes_t maxRing, OpenedDevice& opened) {
     snd_pcm_t* pcm = nullptr;
     const int err = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (err < 0) {
         opened.error = snd_strerror(err);
         return;
     }
-    if (!configure(pcm, format, bufferBytes, numBuffers, opened)) {
+    if (!configure(pcm, format, bufferBytes, numBuffers, maxRing, opened)) {
         snd_pcm_close(pcm);
         return;
     }
@@ -101,11 +107,11 @@ void closeDevice(snd_pcm_t* pcm) {
 } // namespace
 
 OpenedDevice openAlsaDevice(const std::string& device, const AudioFormat& format, int bufferBytes,
-                            int numBuffers) {
+                            int numBuffers, snd_pcm_uframes_t maxRingFrames) {
     auto opened = std::make_shared<OpenedDevice>();
     const bool inTime = DeviceWorker::instance().runWithin(
-        [opened, device, format, bufferBytes, numBuffers] {
-            openDevice(device, format, bufferBytes, numBuffers, *opened);
+        [opened, device, format, bufferBytes, numBuffers, maxRingFrames] {
+            openDevice(device, format, bufferBytes, numBuffers, maxRingFrames, *opened);
         },
         [opened] {
             if (opened->pcm)

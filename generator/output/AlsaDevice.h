@@ -21,8 +21,10 @@ struct OpenedDevice {
 // `numBuffers` buffers of `bufferBytes` where the device allows it. Opening may wait on a sound
 // server: it runs on the device worker, and a server that does not answer within a few seconds
 // gives the text of ETIMEDOUT (the device is then closed once the server answers).
+// With `maxRingFrames` the ring holds no more than that, in periods of a quarter of it, and a period
+// of room wakes the output: the rest of its buffers waits in the output until the device has room.
 OpenedDevice openAlsaDevice(const std::string& device, const AudioFormat& format, int bufferBytes,
-                            int numBuffers);
+                            int numBuffers, snd_pcm_uframes_t maxRingFrames = 0);
 
 // Drops what the device holds and closes it, on the device worker, waiting at most a second for a
 // sound server: the caller forgets `pcm` either way.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -57,6 +58,15 @@ public:
 
     // Drops whatever is queued or playing and closes the device at once; no listener call follows.
     virtual void close() = 0;
+
+    // Set before open: a stop may fade out over `frames` (0: stops cut at once). A backend that can fade
+    // then keeps little sound handed to the device ahead of what is heard, so the fade follows soon.
+    virtual void setStopFade(std::size_t frames) { (void)frames; }
+
+    // Fades out the sound not yet handed to the device over the stop fade, drops what comes after it,
+    // waits until the fade has been heard and closes the device; no listener call follows. False when
+    // this backend cannot fade (or no fade is set): then it has done nothing.
+    virtual bool fadeOutAndClose() { return false; }
 
     // Underruns recovered while playing since the last open.
     virtual int underrunCount() const { return 0; }

@@ -1,6 +1,7 @@
 #include "AudioOut.h"
 
 #include "DeviceList.h"
+#include "StopFade.h"
 
 #include <QMetaObject>
 
@@ -26,6 +27,7 @@ struct AudioOut::Impl : AudioBackendListener {
     int numBuffers = 4;
     int requestedSize = 16384;
     int waveDevice = -1;
+    int stopFadeMs = 0;
     std::vector<std::string> devices;
 
     std::vector<std::vector<std::uint8_t>> buffers;
@@ -239,6 +241,7 @@ bool AudioOut::Start() {
         device = d->devices[static_cast<std::size_t>(d->waveDevice)];
     }
     std::string err;
+    d->backend->setStopFade(fadeFramesFor(d->stopFadeMs, d->frameRate));
     if (!d->backend->open(device, format, d->effectiveSize(), d->numBuffers, err)) {
         d->error = err;
         return false;
@@ -278,6 +281,22 @@ void AudioOut::StopAtOnce() {
     if (!d->backend->isOpen())
         return;
     d->closeDevice();
+}
+
+void AudioOut::Stop() {
+    if (!d->backend->isOpen())
+        return;
+    // The backend has closed the device once the fade was heard; the owner hears of the stop as ever.
+    if (d->stopFadeMs > 0 && d->active)
+        d->backend->fadeOutAndClose();
+    d->closeDevice();
+}
+
+void AudioOut::setStopFadeMs(int ms) {
+    d->stopFadeMs = std::max(ms, 0);
+}
+int AudioOut::stopFadeMs() const {
+    return d->stopFadeMs;
 }
 
 bool AudioOut::Active() const {

@@ -20,6 +20,8 @@ namespace tovin {
 //  - Each played buffer is refilled on the GUI thread and queued again when the fill says true;
 //    once every buffer filled with true has played, the device closes and OnStop follows.
 //  - StopAtOnce drops all queued sound and closes the device; OnStop follows.
+//  - Stop does the same, unless a stop fade is set and the backend can fade: then the sound fades out
+//    from close to the sample being heard, and the call returns once the fade has been heard.
 class AudioOut : public QObject {
     Q_OBJECT
 public:
@@ -52,8 +54,13 @@ public:
     void setWaveDevice(int device); // -1 = the system's default
     int waveDevice() const;
 
+    // The fade of a stop by Stop(), in ms (0: none); it takes effect at the next Start.
+    void setStopFadeMs(int ms);
+    int stopFadeMs() const;
+
     bool Start();
     void StopAtOnce();
+    void Stop();
     bool Active() const;
     std::string ErrorMessage() const;
     // The output stopped because the device failed while playing (unplugged, sound server gone);

@@ -161,7 +161,7 @@ private:
         }
     }
 
-    // Ctrl+C or SIGTERM: the sound stops at once and the run ends, as with Cancel.
+    // Ctrl+C or SIGTERM: the sound stops (fading out with a ramp set) and the run ends, as with Cancel.
     void stopOnSignal() {
         unsigned char number = 0;
         while (::read(g_signalPipe[0], &number, 1) == 1) {
@@ -196,6 +196,7 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
     settings.soundQualityIndex = stored.SoundQ;
     settings.waveForm = stored.WaveForm;
     settings.positiveOffset = stored.PositiveOffset;
+    settings.signal = stored.signal;
     return settings;
 }
 

@@ -96,6 +96,10 @@ constexpr FlagValue WriteFlags[] = {
 
 // The tenth value, written only while it is set.
 constexpr const char* kSignalView = "SignalView";
+// The clean-signal options, each written only while it is on.
+constexpr const char* kRampMs = "RampMs";
+constexpr const char* kExactLength = "ExactLength";
+constexpr const char* kBandLimited = "BandLimited";
 
 // Every stored index must name an item of its list: a list left without a selection would leave
 // the later start-up steps (the sample rate from the bandwidth text) nothing to read.
@@ -149,6 +153,11 @@ std::optional<StoredSettings> SettingsStore::read() const {
         settings.*v.field = *number != 0;
     }
     settings.SignalView1 = wholeNumber(file.value(QLatin1String(kSignalView))).value_or(0) != 0;
+    const int ramp = wholeNumber(file.value(QLatin1String(kRampMs))).value_or(0);
+    settings.signal.rampMs =
+        ramp >= SignalOptions::kMinRampMs && ramp <= SignalOptions::kMaxRampMs ? ramp : 0;
+    settings.signal.exactLength = wholeNumber(file.value(QLatin1String(kExactLength))).value_or(0) != 0;
+    settings.signal.bandLimited = wholeNumber(file.value(QLatin1String(kBandLimited))).value_or(0) != 0;
     return settings;
 }
 
@@ -163,6 +172,12 @@ bool SettingsStore::write(const StoredSettings& settings) const {
     // The view's mark only while it is set: a file of a user who never showed it keeps the nine.
     if (settings.SignalView1)
         text += std::string(kSignalView) + "=1\n";
+    if (settings.signal.rampMs > 0)
+        text += std::string(kRampMs) + "=" + std::to_string(settings.signal.rampMs) + "\n";
+    if (settings.signal.exactLength)
+        text += std::string(kExactLength) + "=1\n";
+    if (settings.signal.bandLimited)
+        text += std::string(kBandLimited) + "=1\n";
     const std::string path = QFile::encodeName(filePath()).toStdString();
     // On a thread of its own: a file system that stops answering must not keep the window from
     // closing. The work owns what it uses, since it may outlive this call.
@@ -189,6 +204,7 @@ void ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFiel
     view.setItemChecked(SettingItem::FreqSlider1, settings.FreqSlider1);
     view.setItemChecked(SettingItem::SignalView1, settings.SignalView1);
     fields.setChecked(ToneCheck::chkPositiveOffset, settings.PositiveOffset);
+    fields.setSignalOptions(settings.signal);
 }
 
 StoredSettings CurrentSettings(const SettingsView& view, const ToneFields& fields) {
@@ -200,6 +216,7 @@ StoredSettings CurrentSettings(const SettingsView& view, const ToneFields& field
     settings.FreqSlider1 = view.isItemChecked(SettingItem::FreqSlider1);
     settings.SignalView1 = view.isItemChecked(SettingItem::SignalView1);
     settings.PositiveOffset = fields.isChecked(ToneCheck::chkPositiveOffset);
+    settings.signal = fields.signalOptions();
     return settings;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OutputChoices.h"
+#include "SignalOptions.h"
 
 #include <QString>
 
@@ -27,6 +28,9 @@ struct StoredSettings {
     // Beside the nine: the signal view's check mark, stored as "SignalView" only while it is set,
     // so with the view never shown the file holds exactly the nine. Missing or unreadable: false.
     bool SignalView1 = false;
+    // Beside them too, each under a key of its own written only while the option is on
+    // ("RampMs" 1 to 50, "ExactLength", "BandLimited"). Missing or unreadable: off.
+    SignalOptions signal = {};
 
     bool operator==(const StoredSettings&) const = default;
 };

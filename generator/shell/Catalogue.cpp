@@ -100,6 +100,26 @@ QString catalogueText(TextId id) {
         return QStringLiteral("Signalauflösung");
     case TextId::BuffersLabel:
         return QStringLiteral("Anzahl Signalpuffer");
+    case TextId::SoundOptionsItem:
+        return QStringLiteral("&Klangoptionen...");
+    case TextId::SoundOptionsTitle:
+        return QStringLiteral("Klangoptionen");
+    case TextId::CleanSignalsGroup:
+        return QStringLiteral("Saubere Signale");
+    case TextId::RampCheck:
+        return QStringLiteral("&Knackfreie Flanken (Rampe)");
+    case TextId::RampLengthLabel:
+        return QStringLiteral("&Länge der Rampe:");
+    case TextId::ExactLengthCheck:
+        return QStringLiteral("&Genaue Tonlänge");
+    case TextId::BandLimitedCheck:
+        return QStringLiteral("&Bandbegrenztes Rechteck und Dreieck");
+    case TextId::OkButton:
+        return QStringLiteral("OK");
+    case TextId::CancelButton:
+        return QStringLiteral("Abbrechen");
+    case TextId::HelpButton:
+        return QStringLiteral("&Hilfe");
     }
     return {};
 }

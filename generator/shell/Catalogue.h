@@ -59,6 +59,17 @@ enum class TextId {
     BuffersLabel,
     // Closing: the settings file (%1) could not be written
     SettingsNotSaved,
+    // The sound options dialog (TfrmSoundOptions) and its menu item
+    SoundOptionsItem,
+    SoundOptionsTitle,
+    CleanSignalsGroup,
+    RampCheck,
+    RampLengthLabel,
+    ExactLengthCheck,
+    BandLimitedCheck,
+    OkButton,
+    CancelButton,
+    HelpButton,
 };
 
 QString catalogueText(TextId id);

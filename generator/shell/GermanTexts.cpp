@@ -70,6 +70,7 @@ void TfrmGeneratorUi::retranslateUi() {
     Flashscreenwhenfinished1->setText(catalogueText(T::FlashWhenFinished));
     setLabel(Label12, T::ResolutionLabel);
     setLabel(Label17, T::BuffersLabel);
+    SoundOptions1->setText(catalogueText(T::SoundOptionsItem));
 }
 
 } // namespace tovin

@@ -33,12 +33,25 @@ QUrl contextUrl(int context) {
     return QUrl::fromLocalFile(folder + QStringLiteral("/kontext-%1.html").arg(context));
 }
 
-void showContext(int context) {
-    const QUrl url = contextUrl(context);
+namespace {
+void open(const QUrl& url) {
     if (g_opener)
         g_opener(url);
     else
         HelpWindow::instance()->showPage(url);
+}
+} // namespace
+
+void showContext(int context) {
+    open(contextUrl(context));
+}
+
+QUrl pageUrl(const QString& fileName) {
+    return QUrl::fromLocalFile(QFileInfo(applicationHelpFile()).absolutePath() + QLatin1Char('/') + fileName);
+}
+
+void showPage(const QString& fileName) {
+    open(pageUrl(fileName));
 }
 
 void setOpener(std::function<void(const QUrl&)> opener) {

@@ -25,6 +25,11 @@ QUrl contextUrl(int context);
 // Opens the page of a context in the program's help window (unless an opener is installed).
 void showContext(int context);
 
+// A page of its own beside the application's help file, by file name ("klangoptionen.html"), and
+// opening it as a context's page is opened.
+QUrl pageUrl(const QString& fileName);
+void showPage(const QString& fileName);
+
 // Tests replace the opener so that no window opens. An empty function restores the default.
 void setOpener(std::function<void(const QUrl&)> opener);
 

@@ -29,6 +29,7 @@ class PresetBank;
 class ScreenSaverBus;
 class TAboutBox;
 class TfrmScript;
+class TfrmSoundOptions;
 class SignalViewControl;
 class WindowSettingsView;
 
@@ -76,6 +77,12 @@ public:
     void RunScript1Click();
     void OpenPandrel1Click();
     void FreqSlider1Click();
+    // Stops the tone and opens the sound options dialog; OK applies what it shows
+    // (TfrmGeneratorSoundOptions.cpp).
+    void SoundOptions1Click();
+    TfrmSoundOptions* soundOptionsDialog() const { return m_soundOptions; }
+    // The clean-signal options the window plays with.
+    SignalOptions signalOptions() const { return m_toneFields.signalOptions(); }
 
     // Presets, stored settings and tone settings files (TfrmGeneratorPresets.cpp). A slot number
     // 1 to 4 stands for Mem1, Mem2, Memory3, Memory4 and their menus and name boxes.
@@ -177,6 +184,7 @@ private:
     TfrmScript* m_scriptDialog = nullptr;
     QPointer<TfrmFlash> m_flash;
     QPointer<TfrmFrequencySlider> m_slider;
+    TfrmSoundOptions* m_soundOptions = nullptr; // made by its first use
     // The signal view and its menu item; goes before the core whose output it listens to.
     std::unique_ptr<SignalViewControl> m_signalView;
 };

@@ -86,6 +86,7 @@ void TfrmGenerator::bindEvents() {
     connect(m_ui.RunScript1, &QAction::triggered, this, [this] { RunScript1Click(); });
     connect(m_ui.OpenPandrel1, &QAction::triggered, this, [this] { OpenPandrel1Click(); });
     connect(m_ui.FreqSlider1, &QAction::triggered, this, [this] { FreqSlider1Click(); });
+    connect(m_ui.SoundOptions1, &QAction::triggered, this, [this] { SoundOptions1Click(); });
     m_signalView = std::make_unique<SignalViewControl>(m_ui.SignalView1, this, *m_core);
     // Flashscreenwhenfinished1 only carries its check mark, read at each stop. The screen-saver
     // option is followed at once, also when code sets it: the inhibition may have to go.
@@ -181,8 +182,14 @@ bool TfrmGenerator::menuHelpKey(QMenu* menu, QEvent* event) {
     if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
         return false;
     int context = 0;
-    if (QAction* active = menu->activeAction())
+    if (QAction* active = menu->activeAction()) {
+        const QString page = active->property(HelpPageProperty).toString();
+        if (!page.isEmpty()) {
+            help::showPage(page);
+            return true;
+        }
         context = active->property(HelpContextProperty).toInt();
+    }
     if (!context)
         context = menu->property(HelpContextProperty).toInt();
     help::showContext(context ? context : 1);

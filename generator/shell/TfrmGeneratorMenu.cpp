@@ -68,6 +68,9 @@ void TfrmGeneratorUi::setupMenu(QMainWindow* window) {
         checkItem(Recall1, "Flashscreenwhenfinished1", QStringLiteral("Flash screen when finished"), true);
     separator(Recall1, "N3");
     OnOff1 = item(Recall1, "OnOff1", QStringLiteral("On/Off"), QKeySequence(Qt::Key_F5));
+    separator(Recall1, "N7");
+    SoundOptions1 = item(Recall1, "SoundOptions1", QStringLiteral("&Sound Options..."));
+    SoundOptions1->setProperty(HelpPageProperty, QStringLiteral("klangoptionen.html"));
 
     About1 = MainMenu1->addMenu(QStringLiteral("&Help"));
     About1->setObjectName(QStringLiteral("About1"));

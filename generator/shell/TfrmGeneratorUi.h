@@ -113,6 +113,7 @@ struct TfrmGeneratorUi {
     QAction* DisableScreensaver = nullptr;
     QAction* Flashscreenwhenfinished1 = nullptr;
     QAction* OnOff1 = nullptr;
+    QAction* SoundOptions1 = nullptr; // opens the sound options dialog
     QMenu* About1 = nullptr;
     QAction* Help1 = nullptr;
     QAction* About2 = nullptr;
@@ -134,5 +135,7 @@ struct TfrmGeneratorUi {
 
 // The property that names a menu's or a menu item's help context (F1 on it).
 inline constexpr const char* HelpContextProperty = "helpContext";
+// A menu item whose help is a page of its own carries the page's file name in this property.
+inline constexpr const char* HelpPageProperty = "helpPage";
 
 } // namespace tovin

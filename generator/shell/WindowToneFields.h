@@ -24,6 +24,9 @@ public:
     std::string bandwidthText() const override;
     void setPulseControlsEnabled(bool enabled) override;
     void setSweepControlsEnabled(bool enabled) override;
+    // The clean-signal options: stored settings, shown and set in the sound options dialog.
+    SignalOptions signalOptions() const override { return m_signal; }
+    void setSignalOptions(const SignalOptions& options) override { m_signal = options; }
 
     // True while a page is being chosen by code (the page-change handler must not run).
     bool choosingPageByCode() const { return m_choosingPage; }
@@ -31,6 +34,7 @@ public:
 private:
     TfrmGeneratorUi& m_ui;
     bool m_choosingPage = false;
+    SignalOptions m_signal;
 };
 
 } // namespace tovin

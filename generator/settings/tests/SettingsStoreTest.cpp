@@ -190,6 +190,63 @@ TEST_F(SettingsStoreTest, TheSignalViewMarkLivesBesideTheNine) {
     EXPECT_EQ(store.read(), Changed);
 }
 
+// The clean-signal options live beside the nine, each under its own key: read as off when missing,
+// unreadable or out of range, written only while on, and never a reason to drop the nine.
+TEST_F(SettingsStoreTest, TheCleanSignalOptionsLiveBesideTheNine) {
+    const struct {
+        std::vector<std::string> lines; // added to the nine
+        SignalOptions expected;
+    } cases[] = {
+        {{}, {}},
+        {{"RampMs=5"}, {.rampMs = 5}},
+        {{"RampMs=1", "ExactLength=1"}, {.rampMs = 1, .exactLength = true}},
+        {{"RampMs=50", "ExactLength=1", "BandLimited=1"},
+         {.rampMs = 50, .exactLength = true, .bandLimited = true}},
+        {{"RampMs=0"}, {}},
+        {{"RampMs=51", "BandLimited=7"}, {.bandLimited = true}},
+        {{"RampMs=-5", "ExactLength=ja", "BandLimited=0"}, {}},
+        {{"RampMs=5ms", "ExactLength=", "BandLimited=1.5"}, {}},
+    };
+    // (Each file differs in length from the one before: the toolkit's reader keeps a file it has
+    // read while its size and time stay the same.)
+    std::string padding;
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = ChangedLines;
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        lines.push_back("Padding=" + (padding += "x"));
+        writeFile(lines);
+        ReadStoredSettings(store, lists, fields);
+        StoredSettings expected = Changed;
+        expected.signal = c.expected;
+        EXPECT_EQ(applied(), expected) << ::testing::PrintToString(c.lines);
+        EXPECT_EQ(fields.signalOptions(), c.expected);
+    }
+
+    const struct {
+        SignalOptions options;
+        const char* keys; // beside the nine
+    } writes[] = {
+        {{.rampMs = 7}, "RampMs=7"},
+        {{.exactLength = true}, "ExactLength=1"},
+        {{.rampMs = 50, .exactLength = true, .bandLimited = true}, "RampMs=50 ExactLength=1 BandLimited=1"},
+        {{}, ""},
+    };
+    for (const auto& w : writes) {
+        StoredSettings chosen = Changed;
+        chosen.signal = w.options;
+        ASSERT_TRUE(store.write(chosen));
+        QFile written(store.filePath());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = written.readAll().split('\n');
+        QStringList beside;
+        for (const QByteArray& line : lines.mid(10))
+            if (!line.isEmpty())
+                beside << QString::fromLatin1(line);
+        EXPECT_EQ(beside.join(u' ').toStdString(), w.keys);
+        EXPECT_EQ(store.read(), chosen);
+    }
+}
+
 TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndLeavesNoHalfFile) {
     // A plain file where the maker's folder belongs: nothing can be created below it.
     folder.write(folder.path("Vestrel"), "in the way");
