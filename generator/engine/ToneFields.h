@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SignalOptions.h"
+#include "StereoOptions.h"
 
 #include <string>
 
@@ -42,6 +43,11 @@ public:
 
     // The clean-signal options the fill applies; all off unless a holder of the fields sets them.
     virtual SignalOptions signalOptions() const { return {}; }
+    // The per-ear options the output opens with; off (mono) unless a holder of the fields sets them.
+    virtual StereoOptions stereoOptions() const { return {}; }
+    // Kept by the holder for the next switch-on (the stored settings and the options dialog set it);
+    // no handler runs. A holder without per-ear output ignores it.
+    virtual void setStereoOptions(const StereoOptions& options) { (void)options; }
 };
 
 } // namespace tovin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StereoOptions.h"
+
 #include <QString>
 
 #include <chrono>
@@ -25,6 +27,10 @@ struct StoredSettings {
     // Beside the nine: the signal view's check mark, stored as "SignalView" only while it is set,
     // so with the view never shown the file holds exactly the nine. Missing or unreadable: false.
     bool SignalView1 = false;
+    // The per-ear options, stored as "Stereo", "StereoRoute", "StereoInvertRight" and "StereoBeat"
+    // (0.01 Hz) only while on. Missing or unreadable "Stereo": off; any other missing or unreadable
+    // value: its default.
+    StereoOptions Stereo;
 
     bool operator==(const StoredSettings&) const = default;
 };

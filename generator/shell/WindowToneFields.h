@@ -24,6 +24,8 @@ public:
     std::string bandwidthText() const override;
     void setPulseControlsEnabled(bool enabled) override;
     void setSweepControlsEnabled(bool enabled) override;
+    StereoOptions stereoOptions() const override { return m_stereo; }
+    void setStereoOptions(const StereoOptions& options) override { m_stereo = options; }
 
     // True while a page is being chosen by code (the page-change handler must not run).
     bool choosingPageByCode() const { return m_choosingPage; }
@@ -31,6 +33,7 @@ public:
 private:
     TfrmGeneratorUi& m_ui;
     bool m_choosingPage = false;
+    StereoOptions m_stereo;
 };
 
 } // namespace tovin
