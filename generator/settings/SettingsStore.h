@@ -30,7 +30,7 @@ struct StoredSettings {
     // The per-ear options, stored as "Stereo", "StereoRoute", "StereoInvertRight" and "StereoBeat"
     // (0.01 Hz) only while on. Missing or unreadable "Stereo": off; any other missing or unreadable
     // value: its default.
-    StereoOptions Stereo;
+    StereoOptions Stereo = {};
 
     bool operator==(const StoredSettings&) const = default;
 };
