@@ -49,7 +49,7 @@ public:
     // values of the last accepted tone play (FrequencyLimits.h); once per line of the script.
     // Written to standard error unless a watcher takes it.
     virtual void rejectedLine(const std::string& note);
-    virtual void lineStarted(const std::string& label) { (void)label; } // the progress label's new text
+    virtual void lineStarted(const std::string& label) { (void)label; }    // the progress label's new text
     // A run heard through a sound card waits in real time: the wait for a tone sleeps until
     // something arrives and a delay step lasts 100 ms. A render never waits.
     virtual bool inRealTime() const { return false; }
@@ -138,7 +138,7 @@ private:
     std::optional<ToneText> m_rejected;
     std::int32_t m_rejectedAt = 0;
     std::set<int> m_notedLines; // a repeated script notes each line once
-    QTimer m_wakeUp;            // a real-time wait looks again at least this often
+    QTimer m_wakeUp; // a real-time wait looks again at least this often
 };
 
 } // namespace tovin

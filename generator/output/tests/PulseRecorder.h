@@ -35,12 +35,9 @@ public:
 
     // Starts parec and waits until samples flow; false when it cannot record.
     bool start(int timeoutMs = 5000) {
-        QStringList args{"-d",
-                         "tovin_test.monitor",
-                         "--format=s16le",
-                         "--rate=44100",
-                         QStringLiteral("--channels=%1").arg(m_channels),
-                         "--raw"};
+        QStringList args{"-d",           "tovin_test.monitor", "--format=s16le",
+                         "--rate=44100", "--channels=1",       "--raw"};
+        args[4] = QStringLiteral("--channels=%1").arg(m_channels);
         if (m_latencyMsec > 0)
             args << QStringLiteral("--latency-msec=%1").arg(m_latencyMsec);
         m_process.start("parec", args);
