@@ -13,7 +13,8 @@
 
 namespace tovin::test {
 
-// Records the test server's null sink ("tovin_test") as mono 16-bit samples at 44100/s with parec.
+// Records the test server's null sink ("tovin_test") as 16-bit samples at 44100/s with parec, mono
+// or as interleaved frames of `channels` channels.
 // Each block read keeps the monotonic time it arrived, for latency measurements.
 class PulseRecorder {
 public:
@@ -26,8 +27,8 @@ public:
 
     // A small latency makes the null sink run in small steps; 0 leaves the server's default, under
     // which the sink takes sound in large steps, as a sink with a large hardware buffer does.
-    explicit PulseRecorder(const QElapsedTimer& clock, int latencyMsec = 10)
-        : m_clock(clock), m_latencyMsec(latencyMsec) {
+    explicit PulseRecorder(const QElapsedTimer& clock, int latencyMsec = 10, int channels = 1)
+        : m_clock(clock), m_latencyMsec(latencyMsec), m_channels(channels) {
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
     }
     ~PulseRecorder() { stop(); }
@@ -36,6 +37,7 @@ public:
     bool start(int timeoutMs = 5000) {
         QStringList args{"-d",           "tovin_test.monitor", "--format=s16le",
                          "--rate=44100", "--channels=1",       "--raw"};
+        args[4] = QStringLiteral("--channels=%1").arg(m_channels);
         if (m_latencyMsec > 0)
             args << QStringLiteral("--latency-msec=%1").arg(m_latencyMsec);
         m_process.start("parec", args);
@@ -73,6 +75,7 @@ private:
 
     const QElapsedTimer& m_clock;
     int m_latencyMsec;
+    int m_channels;
     QProcess m_process;
     QByteArray m_carry;
     std::vector<std::int16_t> m_samples;

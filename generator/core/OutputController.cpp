@@ -20,15 +20,18 @@ void OutputController::OnButtonClick() {
     m_state.SampleCount = 0;
     m_state.Phase = 0.0;
     m_view.setOutputSettingsEnabled(false);
-    m_out.setStereo(false);
+    const StereoOptions stereo = m_fields.stereoOptions();
+    m_out.setStereo(stereo.on);
     m_out.setFrameRate(m_state.Fs);
     m_out.setNumBuffers(StrToIntStrict(m_view.buffersText()));
-    m_out.setBufferSize(StrToIntStrict(m_view.bufferSizeText()));
+    // The buffer size counts bytes per channel: two channels keep the latency of one.
+    m_out.setBufferSize(StrToIntStrict(m_view.bufferSizeText()) * stereo.channels());
     // The clean fill starts afresh and needs to know which buffers the output plays whole.
     m_state.shaping = SignalShaping{};
     m_state.shaping.firstRound = m_out.numBuffers();
     // With a ramp, a stop fades out over the same length instead of breaking off.
     m_out.setStopFadeMs(m_fields.signalOptions().rampMs);
+    m_stereo.start(m_state, stereo);
     if (!m_out.Start())
         soundcardFailed();
 }
@@ -76,6 +79,8 @@ void OutputController::AudioOut1Stop() {
 }
 
 bool OutputController::AudioOut1FillBuffer(std::uint8_t* buffer, int& size) {
+    if (m_stereo.options().on)
+        return m_stereo.fill(m_state, readLiveInputs(m_fields, m_out.quantization()), buffer, size);
     return tovin::AudioOut1FillBuffer(m_state, m_fields, m_out.quantization(), buffer, size);
 }
 

@@ -4,6 +4,7 @@
 #include "GeneratorView.h"
 
 #include "EngineState.h"
+#include "StereoFill.h"
 #include "ToneFields.h"
 #include "ToneLogic.h"
 
@@ -47,6 +48,7 @@ private:
     GeneratorView& m_view;
     bool m_signalRunning = false;
     bool m_switchedOffByUser = false; // the next stop must not flash
+    StereoVoice m_stereo;             // the per-ear options of the playback, set at switch-on
 };
 
 } // namespace tovin

@@ -38,6 +38,8 @@ public:
     void setBandwidthText(const std::string& text) { m_bandwidth = text; }
     void setSignalOptions(const SignalOptions& options) override { m_signal = options; }
     SignalOptions signalOptions() const override { return m_signal; }
+    void setStereoOptions(const StereoOptions& options) override { m_stereo = options; }
+    StereoOptions stereoOptions() const override { return m_stereo; }
 
     bool pulseControlsEnabled() const { return m_pulseEnabled; }
     bool sweepControlsEnabled() const { return m_sweepEnabled; }
@@ -53,6 +55,7 @@ private:
     bool m_pulseEnabled = false;
     bool m_sweepEnabled = true;
     SignalOptions m_signal;
+    StereoOptions m_stereo;
 };
 
 } // namespace tovin

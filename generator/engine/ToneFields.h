@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SignalOptions.h"
+#include "StereoOptions.h"
 
 #include <string>
 
@@ -70,6 +71,11 @@ public:
     virtual SignalOptions signalOptions() const { return {}; }
     // Sets them (the stored settings at start, the window's sound options dialog); no handler runs.
     virtual void setSignalOptions(const SignalOptions& options) { (void)options; }
+    // The per-ear options the output opens with; off (mono) unless a holder of the fields sets them.
+    virtual StereoOptions stereoOptions() const { return {}; }
+    // Kept by the holder for the next switch-on (the stored settings and the options dialog set it);
+    // no handler runs. A holder without per-ear output ignores it.
+    virtual void setStereoOptions(const StereoOptions& options) { (void)options; }
 };
 
 } // namespace tovin

@@ -40,7 +40,8 @@ std::int64_t fileBytes(std::uint32_t dataBytes) {
 }
 } // namespace
 
-WavWriter::WavWriter(const std::string& path, int rate, int bits) : m_path(path), m_rate(rate), m_bits(bits) {
+WavWriter::WavWriter(const std::string& path, int rate, int bits, int channels)
+    : m_path(path), m_rate(rate), m_bits(bits), m_channels(channels) {
     checkFormat();
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0)
@@ -48,8 +49,8 @@ WavWriter::WavWriter(const std::string& path, int rate, int bits) : m_path(path)
     startFile();
 }
 
-WavWriter::WavWriter(int fd, const std::string& path, int rate, int bits)
-    : m_path(path), m_fd(fd), m_rate(rate), m_bits(bits) {
+WavWriter::WavWriter(int fd, const std::string& path, int rate, int bits, int channels)
+    : m_path(path), m_fd(fd), m_rate(rate), m_bits(bits), m_channels(channels) {
     checkFormat();
     m_streamed = !rewritable(fd);
     startFile();
@@ -77,6 +78,12 @@ void WavWriter::checkFormat() const {
             ::close(m_fd);
         throw WavWriteError("Unsupported sample width for \"" + m_path + "\": " + std::to_string(m_bits) +
                             " bits");
+    }
+    if (m_channels != 1 && m_channels != 2) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        throw WavWriteError("Unsupported channel count for \"" + m_path +
+                            "\": " + std::to_string(m_channels));
     }
 }
 
@@ -108,13 +115,13 @@ bool WavWriter::writeAt(std::int64_t offset, const void* data, std::size_t size)
 
 void WavWriter::writeHeader() {
     std::array<std::uint8_t, kHeaderBytes> h{};
-    const std::uint32_t block = static_cast<std::uint32_t>(m_bits / 8);
+    const std::uint32_t block = static_cast<std::uint32_t>(m_bits / 8 * m_channels);
     std::memcpy(h.data(), "RIFF", 4);
     put32(h.data() + 4, m_streamed ? kUnknownSize : 36);
     std::memcpy(h.data() + 8, "WAVEfmt ", 8);
     put32(h.data() + 16, 16);
     put16(h.data() + 20, 1); // PCM
-    put16(h.data() + 22, 1); // mono
+    put16(h.data() + 22, static_cast<std::uint32_t>(m_channels));
     put32(h.data() + 24, static_cast<std::uint32_t>(m_rate));
     put32(h.data() + 28, static_cast<std::uint32_t>(m_rate) * block);
     put16(h.data() + 32, block);
@@ -172,7 +179,7 @@ void WavWriter::append(const std::uint8_t* data, int size) {
 void WavWriter::appendSilence(std::int64_t samples) {
     std::array<std::uint8_t, 8192> chunk{};
     chunk.fill(m_bits == 8 ? 128 : 0);
-    std::int64_t bytes = samples * (m_bits / 8);
+    std::int64_t bytes = samples * (m_bits / 8) * m_channels;
     while (bytes > 0) {
         const int n =
             static_cast<int>(std::min<std::int64_t>(bytes, static_cast<std::int64_t>(chunk.size())));

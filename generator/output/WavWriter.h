@@ -18,7 +18,8 @@ private:
     int m_error;
 };
 
-// Writes a mono RIFF/WAVE PCM file (8-bit unsigned or 16-bit signed little-endian). The header is
+// Writes a RIFF/WAVE PCM file, mono or with interleaved channels (8-bit unsigned or 16-bit signed
+// little-endian). The header is
 // rewritten after every append, so the file on disk is a complete, playable WAV at all times, also
 // when the writer is interrupted. A failed append (disk full, file-size limit) cuts the file back
 // to the samples the header describes before it throws, so the file stays valid then too. All
@@ -29,16 +30,16 @@ private:
 class WavWriter {
 public:
     // Creates or truncates `path` and writes to it.
-    WavWriter(const std::string& path, int rate, int bits);
+    WavWriter(const std::string& path, int rate, int bits, int channels = 1);
     // Writes to the open descriptor `fd` from offset 0 and closes it on close(); `path` names the
     // file in messages.
-    WavWriter(int fd, const std::string& path, int rate, int bits);
+    WavWriter(int fd, const std::string& path, int rate, int bits, int channels = 1);
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
     void append(const std::uint8_t* data, int size);
-    // `samples` samples of the zero line: 0 at 16 bits, 128 at 8 bits.
+    // `samples` frames of the zero line in every channel: 0 at 16 bits, 128 at 8 bits.
     void appendSilence(std::int64_t samples);
     void close();
 
@@ -62,6 +63,7 @@ private:
     int m_fd = -1;
     int m_rate;
     int m_bits;
+    int m_channels;
     std::uint32_t m_dataBytes = 0;
     bool m_streamed = false;
 };

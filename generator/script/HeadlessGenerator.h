@@ -29,6 +29,7 @@ struct HeadlessSettings {
     bool positiveOffset = false;      // chkPositiveOffset
     std::string device;               // WaveDevice: an ALSA name; empty for the system's default
     SignalOptions signal;             // the clean-signal options (all off)
+    StereoOptions stereo = {};        // the per-ear options (off: mono)
 };
 
 // Who watches a headless generator: what it shows and where it waits, so the renderer, --play and

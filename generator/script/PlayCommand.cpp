@@ -197,6 +197,7 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
     settings.waveForm = stored.WaveForm;
     settings.positiveOffset = stored.PositiveOffset;
     settings.signal = stored.signal;
+    settings.stereo = stored.Stereo;
     return settings;
 }
 

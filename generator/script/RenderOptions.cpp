@@ -32,7 +32,14 @@ std::string outputOptionsText() {
            "ms\n"
            "  --exact-length                              ein Ton von N s dauert genau N x Abtastrate "
            "Abtastwerte\n"
-           "  --band-limited                              Rechteck und Dreieck ohne Aliasing\n";
+           "  --band-limited                              Rechteck und Dreieck ohne Aliasing\n"
+           "  --stereo                                    zwei Kanäle (links, rechts) statt einem;\n"
+           "                                              --buffer-size zählt dann je Kanal\n"
+           "  --route both|left|right                     welches Ohr den Ton hört (both); schaltet --stereo ein\n"
+           "  --invert-right                              rechter Kanal mit umgekehrter Polarität; schaltet\n"
+           "                                              --stereo ein\n"
+           "  --beat HZ                                   rechtes Ohr um HZ höher (-100 bis 100, in Schritten\n"
+           "                                              von 0.01); schaltet --stereo ein\n";
 }
 
 // One command's arguments: the file names in order and the options applied to `settings`.
@@ -69,6 +76,13 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
             parsed.settings.positiveOffset = true;
             continue;
         }
+        // Every per-ear option switches the two channels on: none of them means anything in mono.
+        if (arg == "--stereo" || arg == "--invert-right") {
+            parsed.settings.stereo.on = true;
+            parsed.settings.stereo.invertRight =
+                parsed.settings.stereo.invertRight || arg == "--invert-right";
+            continue;
+        }
         if (arg == "--exact-length" || arg == "--band-limited") {
             (arg == "--exact-length" ? parsed.settings.signal.exactLength
                                      : parsed.settings.signal.bandLimited) = true;
@@ -97,8 +111,9 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
                 return std::nullopt;
             continue;
         }
-        static const std::array<const char*, 7> known{
-            "--bandwidth", "--resolution", "--buffers", "--buffer-size", "--wave", "--passes", "--ramp"};
+        static const std::array<const char*, 9> known{"--bandwidth",   "--resolution", "--buffers",
+                                                      "--buffer-size", "--wave",       "--passes",
+                                                      "--ramp",        "--route",      "--beat"};
         if (std::find(known.begin(), known.end(), arg) == known.end()) {
             error = "Unbekannte Option " + arg;
             return std::nullopt;
@@ -162,6 +177,23 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
                 return std::nullopt;
             }
             parsed.settings.signal.rampMs = ms;
+        } else if (arg == "--route") {
+            const std::optional<StereoRoute> route = routeFromName(value);
+            if (!route) {
+                error = "Ungültiger Wert '" + value + "' für --route: erlaubt sind both, left und right";
+                return std::nullopt;
+            }
+            parsed.settings.stereo.on = true;
+            parsed.settings.stereo.route = *route;
+        } else if (arg == "--beat") {
+            const std::optional<int> beat = beatFromText(value);
+            if (!beat) {
+                error = "Ungültiger Wert '" + value +
+                        "' für --beat: erlaubt sind -100 bis 100 Hz in Schritten von 0.01";
+                return std::nullopt;
+            }
+            parsed.settings.stereo.on = true;
+            parsed.settings.stereo.beatCentiHz = *beat;
         }
     }
     return parsed;

@@ -71,7 +71,9 @@ public:
         m_generator = &generator;
         const int bits = m_options.settings.soundQualityIndex == 0 ? 8 : 16;
         m_fs = generator.core().sampleRate();
-        m_bytesPerSample = bits / 8;
+        // A frame of every channel: silence and progress count frames.
+        m_channels = m_options.settings.stereo.channels();
+        m_bytesPerSample = bits / 8 * m_channels;
         if (!m_options.spectrogramPath.empty())
             m_picture = std::make_unique<Spectrogram>(m_fs);
         // Written beside the target and put in its place at the end, so that an existing file
@@ -80,11 +82,12 @@ public:
         try {
             if (m_options.outputPath == kStandardOutput) {
                 // Standard output is written as it is: a pipe gets a stream.
-                m_wav = std::make_unique<WavWriter>(standardOutput(), m_options.outputPath, m_fs, bits);
+                m_wav = std::make_unique<WavWriter>(standardOutput(), m_options.outputPath, m_fs, bits,
+                                                    m_channels);
             } else {
                 output = std::make_unique<OutputFile>(m_options.outputPath);
-                m_wav =
-                    std::make_unique<WavWriter>(output->takeDescriptor(), m_options.outputPath, m_fs, bits);
+                m_wav = std::make_unique<WavWriter>(output->takeDescriptor(), m_options.outputPath, m_fs,
+                                                    bits, m_channels);
             }
         } catch (const WavWriteError& e) {
             if (e.error() == EPIPE)
@@ -154,7 +157,7 @@ private:
             m_written += size;
             showProgress();
             if (m_picture)
-                m_picture->addPcm(data, size, m_bytesPerSample * 8, 1);
+                m_picture->addPcm(data, size, m_bytesPerSample / m_channels * 8, m_channels);
         } catch (const WavWriteError& e) {
             writeFailed(e);
         }
@@ -231,6 +234,7 @@ private:
     std::unique_ptr<WavWriter> m_wav;
     std::unique_ptr<Spectrogram> m_picture;
     std::int32_t m_fs = 0;
+    int m_channels = 1;
     int m_bytesPerSample = 2;
     std::int64_t m_written = 0;
     std::int64_t m_delaySteps = 0;
@@ -279,8 +283,8 @@ int runRenderCommand(int argc, char** argv) {
     // The picture may replace neither the script nor the sound.
     if (!options->spectrogramPath.empty() &&
         ((!script.isStandardInput() && isSameFile(options->spectrogramPath, script.identity())) ||
-                                              std::filesystem::weakly_canonical(options->spectrogramPath) ==
-                                                  std::filesystem::weakly_canonical(options->outputPath))) {
+         std::filesystem::weakly_canonical(options->spectrogramPath) ==
+             std::filesystem::weakly_canonical(options->outputPath))) {
         std::cerr << "tovinator: Das Bild \"" << options->spectrogramPath
                   << "\" würde das Skript oder die WAV-Datei ersetzen; es wurde nichts geschrieben\n";
         return 2;

@@ -100,6 +100,27 @@ constexpr const char* kSignalView = "SignalView";
 constexpr const char* kRampMs = "RampMs";
 constexpr const char* kExactLength = "ExactLength";
 constexpr const char* kBandLimited = "BandLimited";
+// The per-ear options, written only while on.
+constexpr const char* kStereo = "Stereo";
+constexpr const char* kStereoRoute = "StereoRoute";
+constexpr const char* kStereoInvertRight = "StereoInvertRight";
+constexpr const char* kStereoBeat = "StereoBeat";
+
+StereoOptions readStereo(const QSettings& file) {
+    const auto number = [&](const char* name) { return wholeNumber(file.value(QLatin1String(name))); };
+    StereoOptions stereo;
+    stereo.on = number(kStereo).value_or(0) != 0;
+    if (!stereo.on)
+        return stereo;
+    const int route = number(kStereoRoute).value_or(0);
+    if (route >= 0 && route <= 2)
+        stereo.route = static_cast<StereoRoute>(route);
+    stereo.invertRight = number(kStereoInvertRight).value_or(0) != 0;
+    const int beat = number(kStereoBeat).value_or(0);
+    if (beat >= -StereoOptions::kMaxBeatCentiHz && beat <= StereoOptions::kMaxBeatCentiHz)
+        stereo.beatCentiHz = beat;
+    return stereo;
+}
 
 // Every stored index must name an item of its list: a list left without a selection would leave
 // the later start-up steps (the sample rate from the bandwidth text) nothing to read.
@@ -158,6 +179,7 @@ std::optional<StoredSettings> SettingsStore::read() const {
         ramp >= SignalOptions::kMinRampMs && ramp <= SignalOptions::kMaxRampMs ? ramp : 0;
     settings.signal.exactLength = wholeNumber(file.value(QLatin1String(kExactLength))).value_or(0) != 0;
     settings.signal.bandLimited = wholeNumber(file.value(QLatin1String(kBandLimited))).value_or(0) != 0;
+    settings.Stereo = readStereo(file);
     return settings;
 }
 
@@ -178,6 +200,14 @@ bool SettingsStore::write(const StoredSettings& settings) const {
         text += std::string(kExactLength) + "=1\n";
     if (settings.signal.bandLimited)
         text += std::string(kBandLimited) + "=1\n";
+    // Likewise the per-ear options only while on.
+    if (settings.Stereo.on) {
+        const StereoOptions& s = settings.Stereo;
+        text += std::string(kStereo) + "=1\n";
+        text += std::string(kStereoRoute) + "=" + std::to_string(static_cast<int>(s.route)) + "\n";
+        text += std::string(kStereoInvertRight) + "=" + (s.invertRight ? "1" : "0") + "\n";
+        text += std::string(kStereoBeat) + "=" + std::to_string(s.beatCentiHz) + "\n";
+    }
     const std::string path = QFile::encodeName(filePath()).toStdString();
     // On a thread of its own: a file system that stops answering must not keep the window from
     // closing. The work owns what it uses, since it may outlive this call.
@@ -205,6 +235,7 @@ void ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFiel
     view.setItemChecked(SettingItem::SignalView1, settings.SignalView1);
     fields.setChecked(ToneCheck::chkPositiveOffset, settings.PositiveOffset);
     fields.setSignalOptions(settings.signal);
+    fields.setStereoOptions(settings.Stereo);
 }
 
 StoredSettings CurrentSettings(const SettingsView& view, const ToneFields& fields) {
@@ -217,6 +248,7 @@ StoredSettings CurrentSettings(const SettingsView& view, const ToneFields& field
     settings.SignalView1 = view.isItemChecked(SettingItem::SignalView1);
     settings.PositiveOffset = fields.isChecked(ToneCheck::chkPositiveOffset);
     settings.signal = fields.signalOptions();
+    settings.Stereo = fields.stereoOptions();
     return settings;
 }
 

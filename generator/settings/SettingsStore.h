@@ -2,6 +2,7 @@
 
 #include "OutputChoices.h"
 #include "SignalOptions.h"
+#include "StereoOptions.h"
 
 #include <QString>
 
@@ -31,6 +32,10 @@ struct StoredSettings {
     // Beside them too, each under a key of its own written only while the option is on
     // ("RampMs" 1 to 50, "ExactLength", "BandLimited"). Missing or unreadable: off.
     SignalOptions signal = {};
+    // The per-ear options, stored as "Stereo", "StereoRoute", "StereoInvertRight" and "StereoBeat"
+    // (0.01 Hz) only while on. Missing or unreadable "Stereo": off; any other missing or unreadable
+    // value: its default.
+    StereoOptions Stereo = {};
 
     bool operator==(const StoredSettings&) const = default;
 };

@@ -53,6 +53,11 @@ public:
 
     GeneratorCore& core() { return *m_core; }
 
+    // The per-ear options the next switch-on plays with (the options dialog and the tests set them);
+    // kept in the stored settings.
+    void setStereoOptions(const StereoOptions& options) { m_toneFields.setStereoOptions(options); }
+    StereoOptions stereoOptions() const { return m_toneFields.stereoOptions(); }
+
     // The secondary windows, created after this one (start-up order); null until then.
     void setAboutBox(TAboutBox* box) { m_aboutBox = box; }
     void setScriptDialog(TfrmScript* dialog) { m_scriptDialog = dialog; }

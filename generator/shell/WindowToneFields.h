@@ -27,6 +27,8 @@ public:
     // The clean-signal options: stored settings, shown and set in the sound options dialog.
     SignalOptions signalOptions() const override { return m_signal; }
     void setSignalOptions(const SignalOptions& options) override { m_signal = options; }
+    StereoOptions stereoOptions() const override { return m_stereo; }
+    void setStereoOptions(const StereoOptions& options) override { m_stereo = options; }
 
     // True while a page is being chosen by code (the page-change handler must not run).
     bool choosingPageByCode() const { return m_choosingPage; }
@@ -35,6 +37,7 @@ private:
     TfrmGeneratorUi& m_ui;
     bool m_choosingPage = false;
     SignalOptions m_signal;
+    StereoOptions m_stereo;
 };
 
 } // namespace tovin

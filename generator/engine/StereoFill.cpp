@@ -1,0 +1,137 @@
+#include "StereoFill.h"
+
+#include "EngineMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovin {
+
+using namespace enginemath;
+
+namespace {
+
+// One channel's sample as a signed value and back: 16 bits signed, 8 bits unsigned around 128.
+std::int32_t readSlot(const std::uint8_t* slot, bool wide) {
+    if (wide)
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(slot[0] | (slot[1] << 8)));
+    return static_cast<std::int32_t>(slot[0]) - 128;
+}
+
+void writeValue(std::uint8_t* slot, bool wide, std::int32_t value) {
+    if (wide) {
+        const auto bits = static_cast<std::uint16_t>(std::clamp(value, -32768, 32767));
+        slot[0] = static_cast<std::uint8_t>(bits & 0xFF);
+        slot[1] = static_cast<std::uint8_t>(bits >> 8);
+    } else {
+        slot[0] = static_cast<std::uint8_t>(std::clamp(value, -128, 127) + 128);
+    }
+}
+
+} // namespace
+
+long double StereoVoice::beatStep() const {
+    if (m_right.Fs <= 0)
+        return 0.0L;
+    return kTwoPi * static_cast<long double>(m_options.beatCentiHz) / (100.0L * m_right.Fs);
+}
+
+void StereoVoice::start(const EngineState& left, const StereoOptions& options) {
+    m_options = options;
+    m_right = left;
+    m_right.PhaseInc = toDouble(left.PhaseInc + beatStep());
+    m_leftIncSeen = left.PhaseInc;
+}
+
+// Runs the second voice over the buffer the left voice has just filled, from the left's state
+// before that fill (`leftBefore`): the recompute may have changed the tone since the last buffer.
+bool StereoVoice::fillRight(const EngineState& leftBefore, const LiveInputs& live, int monoSize) {
+    EngineState& r = m_right;
+    r.Fs = leftBefore.Fs;
+    r.StartRatio = leftBefore.StartRatio;
+    r.FinalRatio = leftBefore.FinalRatio;
+    r.SweepFactor = leftBefore.SweepFactor;
+    r.SampleCount = leftBefore.SampleCount;
+    r.ToneSamples = leftBefore.ToneSamples;
+    r.PulsesPerSec = leftBefore.PulsesPerSec;
+    r.DutyFraction = leftBefore.DutyFraction;
+    r.AmpFactor = leftBefore.AmpFactor;
+    r.PositiveOffsetOn = leftBefore.PositiveOffsetOn;
+    const long double beat = beatStep();
+    if (leftBefore.PhaseInc != m_leftIncSeen)
+        r.PhaseInc = toDouble(leftBefore.PhaseInc + beat);
+    // (inc + beat) x factor + addend' = inc x factor + addend + beat: the difference stays the beat's.
+    r.SweepAddend = toSingle(static_cast<long double>(leftBefore.SweepAddend) +
+                             beat * (1.0L - static_cast<long double>(leftBefore.SweepFactor)));
+    m_restartInc = toDouble(static_cast<long double>(leftBefore.StartRatio) * kTwoPi + beat);
+
+    if (m_scratch.size() < static_cast<std::size_t>(monoSize))
+        m_scratch.resize(static_cast<std::size_t>(monoSize));
+    const int width = live.bitsPerSample == 16 ? 2 : 1;
+    const int slots = monoSize / width;
+    bool more = true;
+    // A looping period restarts the step from the start ratio, a float: the right's restart step is
+    // set here instead, so the fill runs up to each restart and no further.
+    for (int done = 0; done < slots;) {
+        std::int64_t n = slots - done;
+        const bool restarts = live.loop && r.ToneSamples > 0;
+        if (restarts)
+            n = std::min<std::int64_t>(
+                n, std::max<std::int64_t>(1, static_cast<std::int64_t>(r.ToneSamples) - r.SampleCount));
+        int chunk = static_cast<int>(n) * width;
+        more = fillBuffer(r, live, m_scratch.data() + static_cast<std::ptrdiff_t>(done) * width, chunk);
+        if (restarts && r.SampleCount == 0)
+            r.PhaseInc = m_restartInc;
+        done += static_cast<int>(n);
+        if (chunk < static_cast<int>(n) * width)
+            break; // an exact length ended the tone
+    }
+    // A negative frequency (a tone below a negative beat) runs the phase backwards: keep it in one
+    // turn between buffers.
+    if (r.Phase < 0.0)
+        r.Phase = toDouble(std::fmod(static_cast<long double>(r.Phase), kTwoPi) + kTwoPi);
+    return more;
+}
+
+bool StereoVoice::fill(EngineState& left, const LiveInputs& live, std::uint8_t* buffer, int& size) {
+    const bool wide = live.bitsPerSample == 16;
+    const int width = wide ? 2 : 1;
+    const int frameBytes = 2 * width;
+    const int frames = size > 0 ? size / frameBytes : 0;
+    const EngineState before = m_options.beatCentiHz != 0 ? left : EngineState{};
+    int monoSize = frames * width;
+    const bool more = fillBuffer(left, live, buffer, monoSize);
+    const int heard = std::clamp(monoSize, 0, frames * width) / width;
+    m_leftIncSeen = left.PhaseInc;
+    if (m_options.beatCentiHz != 0)
+        fillRight(before, live, frames * width);
+
+    // Spreads the mono samples into frames from the end backwards: frame i lies at or after mono
+    // sample i, so no sample is overwritten before it is read.
+    const std::int32_t none = 0;
+    for (int i = heard - 1; i >= 0; --i) {
+        std::int32_t l = readSlot(buffer + static_cast<std::ptrdiff_t>(i) * width, wide);
+        std::int32_t r = m_options.beatCentiHz != 0
+                             ? readSlot(m_scratch.data() + static_cast<std::ptrdiff_t>(i) * width, wide)
+                             : l;
+        if (m_options.invertRight)
+            r = -r;
+        if (m_options.route == StereoRoute::Left)
+            r = none;
+        else if (m_options.route == StereoRoute::Right)
+            l = none;
+        std::uint8_t* frame = buffer + static_cast<std::ptrdiff_t>(i) * frameBytes;
+        writeValue(frame, wide, l);
+        writeValue(frame + width, wide, r);
+    }
+    if (heard < frames) {
+        size = heard * frameBytes;
+        return more;
+    }
+    // A size that is not a whole number of frames leaves no stale bytes behind.
+    for (int pos = frames * frameBytes; pos < size; ++pos)
+        buffer[pos] = wide ? 0 : 128;
+    return more;
+}
+
+} // namespace tovin
