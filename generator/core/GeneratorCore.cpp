@@ -14,6 +14,7 @@ GeneratorCore::GeneratorCore(ToneFields& fields, GeneratorView& view, std::uniqu
         output.AudioOut1Start();
         screenSaver.setOutputActive(audioOut.Active());
     };
+    audioOut.OnSoundQueued = [this] { output.soundQueued(); };
     // The output is no longer active when its stop arrives: released before the finish flash.
     audioOut.OnStop = [this] {
         screenSaver.setOutputActive(false);
@@ -25,6 +26,7 @@ GeneratorCore::~GeneratorCore() {
     // The notifications of a last stop must not reach a view that is going away.
     audioOut.OnStart = nullptr;
     audioOut.OnStop = nullptr;
+    audioOut.OnSoundQueued = nullptr;
     audioOut.StopAtOnce();
 }
 
@@ -33,7 +35,8 @@ void GeneratorCore::setWaveDevice(int device) {
 }
 
 bool GeneratorCore::outputActive() const {
-    return audioOut.Active();
+    // A held stream plays a line that is over for the fields: the next line's values never cut it.
+    return audioOut.Active() && !audioOut.isHeld();
 }
 
 void GeneratorCore::stopsignal() {

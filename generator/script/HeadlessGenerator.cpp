@@ -28,6 +28,7 @@ HeadlessGenerator::HeadlessGenerator(const HeadlessSettings& settings, std::uniq
     m_fields.setWaveFormIndex(settings.waveForm);
     m_fields.setChecked(ToneCheck::chkPositiveOffset, settings.positiveOffset);
     m_fields.setSignalOptions(settings.signal);
+    m_core->output.setGaplessScripts(settings.gaplessScripts);
     m_core->output.applyOutputSettingsAtCreation();
     // The frequency slider window's creation applies the bandwidth once more.
     m_core->logic.runGuarded([this] { m_core->output.FSListChange(); });

@@ -28,6 +28,7 @@ struct HeadlessSettings {
     bool positiveOffset = false;      // chkPositiveOffset
     std::string device;               // WaveDevice: an ALSA name; empty for the system's default
     SignalOptions signal;             // the clean-signal options (all off)
+    bool gaplessScripts = false;      // GaplessScripts: a script's lines as one stream
 };
 
 // Who watches a headless generator: what it shows and where it waits, so the renderer, --play and
@@ -103,6 +104,7 @@ public:
     void delayFinished(std::int64_t steps) override;
     bool repeatAllowed() override;
     void lineStarted(int line) override { m_line = line; }
+    ScriptStream* scriptStream() override { return m_core->output.scriptStream(); }
 
     // GeneratorView
     std::string buffersText() const override { return m_settings.buffers; }

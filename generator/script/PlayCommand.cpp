@@ -196,6 +196,7 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
     settings.soundQualityIndex = stored.SoundQ;
     settings.waveForm = stored.WaveForm;
     settings.positiveOffset = stored.PositiveOffset;
+    settings.gaplessScripts = stored.GaplessScripts;
     return settings;
 }
 

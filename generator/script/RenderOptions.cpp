@@ -25,7 +25,9 @@ const char* const kOutputOptions =
     "  --positive-offset                           hebt das Signal um die halbe Vollaussteuerung an\n"
     "  --ramp MS                                   knackfreie Flanken: Kosinus-Rampen von 1 bis 50 ms\n"
     "  --exact-length                              ein Ton von N s dauert genau N x Abtastrate Abtastwerte\n"
-    "  --band-limited                              Rechteck und Dreieck ohne Aliasing\n";
+    "  --band-limited                              Rechteck und Dreieck ohne Aliasing\n"
+    "  --gapless                                   Skriptzeilen lückenlos hintereinander, Pausen exakt\n"
+    "                                              (eine WAV-Datei ist es immer)\n";
 
 // One command's arguments: the file names in order and the options applied to `settings`.
 // `extra` takes a command's own options: it returns true when it knew the option; a value it
@@ -59,6 +61,10 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
         }
         if (arg == "--positive-offset") {
             parsed.settings.positiveOffset = true;
+            continue;
+        }
+        if (arg == "--gapless") {
+            parsed.settings.gaplessScripts = true;
             continue;
         }
         if (arg == "--exact-length" || arg == "--band-limited") {

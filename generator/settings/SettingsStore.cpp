@@ -96,6 +96,8 @@ constexpr FlagValue WriteFlags[] = {
 
 // The tenth value, written only while it is set.
 constexpr const char* kSignalView = "SignalView";
+// The option "gapless scripts", likewise.
+constexpr const char* kGaplessScripts = "GaplessScripts";
 
 // Every stored index must name an item of its list: a list left without a selection would leave
 // the later start-up steps (the sample rate from the bandwidth text) nothing to read.
@@ -149,6 +151,7 @@ std::optional<StoredSettings> SettingsStore::read() const {
         settings.*v.field = *number != 0;
     }
     settings.SignalView1 = wholeNumber(file.value(QLatin1String(kSignalView))).value_or(0) != 0;
+    settings.GaplessScripts = wholeNumber(file.value(QLatin1String(kGaplessScripts))).value_or(0) != 0;
     return settings;
 }
 
@@ -163,6 +166,8 @@ bool SettingsStore::write(const StoredSettings& settings) const {
     // The view's mark only while it is set: a file of a user who never showed it keeps the nine.
     if (settings.SignalView1)
         text += std::string(kSignalView) + "=1\n";
+    if (settings.GaplessScripts)
+        text += std::string(kGaplessScripts) + "=1\n";
     const std::string path = QFile::encodeName(filePath()).toStdString();
     // On a thread of its own: a file system that stops answering must not keep the window from
     // closing. The work owns what it uses, since it may outlive this call.
@@ -179,7 +184,7 @@ bool SettingsStore::write(const StoredSettings& settings) const {
     return finished && written->load();
 }
 
-void ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFields& fields) {
+StoredSettings ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFields& fields) {
     std::optional<StoredSettings> stored = store.read();
     const StoredSettings settings = stored && indexesFit(*stored, view) ? *stored : StoredSettings{};
     for (const IndexValue& v : Indexes)
@@ -189,6 +194,7 @@ void ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFiel
     view.setItemChecked(SettingItem::FreqSlider1, settings.FreqSlider1);
     view.setItemChecked(SettingItem::SignalView1, settings.SignalView1);
     fields.setChecked(ToneCheck::chkPositiveOffset, settings.PositiveOffset);
+    return settings;
 }
 
 StoredSettings CurrentSettings(const SettingsView& view, const ToneFields& fields) {

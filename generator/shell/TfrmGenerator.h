@@ -93,6 +93,9 @@ public:
     // False when the settings could not be written.
     bool WriteStoredSettings();
     PresetBank& presets() { return *m_presets; }
+    // The option "gapless scripts" (stored as GaplessScripts): a script's lines as one stream.
+    void setGaplessScripts(bool on);
+    bool gaplessScripts() const;
 
     // Plays a tone script and returns when it has ended (needs the script dialog).
     void Runscript(const QString& filename);
