@@ -5,6 +5,7 @@
 #include "PulseRecorder.h"
 #include "PulseServer.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -187,6 +188,24 @@ TEST_F(GaplessPlay, TonesFollowWithoutAGapAndADelayIsItsLength) {
             EXPECT_NEAR(heard.seconds - shift, 5.0, 0.005);
         }
     }
+}
+
+// A render is gapless already: --gapless changes no byte of it.
+TEST_F(GaplessPlay, ARenderIsTheSameWithTheOption) {
+    const std::string script = write("tone 1000 1 0 0 80 \r\ndelay 1\r\ntone 1500 1 0 0 80 \r\nend\r\n");
+    const auto render = [&](const QStringList& options) {
+        const QString out = m_folder.filePath(QStringLiteral("r%1.wav").arg(options.size()));
+        QProcess process;
+        process.start(QStringLiteral(TOVINATOR_PROGRAM), QStringList{QStringLiteral("--render"), out} +
+                                                             options +
+                                                             QStringList{QString::fromStdString(script)});
+        process.waitForFinished(60000);
+        QFile file(out);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray plain = render({});
+    ASSERT_GT(plain.size(), 44);
+    EXPECT_EQ(render({"--gapless"}), plain);
 }
 
 } // namespace
