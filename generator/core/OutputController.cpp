@@ -76,7 +76,7 @@ void OutputController::AudioOut1Stop() {
     const bool deviceLost = m_out.DeviceLost();
     // A gapless run flashes once, when its sound has ended (endRun).
     if (m_inRun)
-        m_flashDue = m_flashDue || !deviceLost;
+        m_flashDue = !deviceLost && (m_flashDue || !userSwitchOff);
     else if (m_view.flashWhenFinished() && !userSwitchOff && !deviceLost)
         m_view.runFlash();
     m_view.setOutputSettingsEnabled(true);

@@ -193,3 +193,43 @@ TEST(GaplessStream, ABandwidthChangedBetweenLinesPlaysEachLineAtItsRate) {
     EXPECT_NEAR(first.frequency, 1000, 2);
     EXPECT_NEAR(last.frequency, 1000, 2);
 }
+
+// The server killed while the second line plays on the held stream: as by default, the sound
+// card's message once, no flash, and the run ends after that line.
+TEST(GaplessStream, ADeviceLostMidScriptEndsTheRunWithOneMessage) {
+    PulseServer server;
+    ASSERT_TRUE(server.running()) << server.log();
+    QTemporaryDir folder;
+    const std::string script =
+        writeScript(folder, "tone 1000 1 0 0 80 \r\ntone 440 10 0 0 80 \r\ntone 700 1 0 0 80 \r\nend\r\n");
+    QElapsedTimer clock;
+    clock.start();
+    HeadlessSettings settings;
+    settings.gaplessScripts = true;
+    Watcher watcher(clock);
+    FlashingGenerator generator(settings, watcher);
+    QElapsedTimer second;
+    watcher.onPass = [&] {
+        if (!second.isValid() && generator.lastLabel() == "Zeile 2: tone")
+            second.start();
+        if (second.isValid() && second.elapsed() > 500)
+            server.kill();
+        if (clock.elapsed() > 30000)
+            generator.CancelClick();
+    };
+    generator.Runscript(script);
+
+    ASSERT_TRUE(second.isValid()) << "the second line never sounded";
+    EXPECT_LT(clock.elapsed(), 10000) << "a ten-second tone: the run must end when the server goes";
+    ASSERT_EQ(watcher.problems.size(), 1u);
+    EXPECT_EQ(watcher.problems[0].rfind("Soundcard Error! The system message returned by Windows was: \r", 0),
+              0u);
+    std::vector<std::string> order;
+    for (const Event& e : watcher.events)
+        order.push_back(e.what);
+    EXPECT_EQ(order, (std::vector<std::string>{"Zeile 1: tone", "Zeile 2: tone"}));
+    EXPECT_FALSE(generator.scriptDialogVisible());
+    EXPECT_TRUE(generator.mainWindowEnabled());
+    EXPECT_FALSE(generator.SignalRunning());
+    EXPECT_FALSE(generator.core().audioOut.Active());
+}
