@@ -121,10 +121,10 @@ int main(int, char** argv) {
     for (int i = 0; i < seconds; ++i)
         lines += "tone " + std::to_string(500 + 37 * i) + " 1 0 0 80 \r\n";
     const std::string longScript = writeScript(folder, "long.tns", lines + "end\r\n");
+    // Nothing records the sink now (the null sink keeps its own pace), so all the CPU time counted
+    // is the generator's.
     QElapsedTimer clock;
     clock.start();
-    PulseRecorder recorder(clock); // keeps the sink at a steady pace, as a sound card would
-    recorder.start();
     RealTime observer;
     HeadlessGenerator generator(settingsFor("48000", "4", "16384"), makeAlsaBackend(), observer);
     const double cpu0 = cpuSeconds();
