@@ -160,11 +160,10 @@ struct AudioOut::Impl : AudioBackendListener {
         }
         tellTap();
         if (inFlightCount == 0 && !draining) {
-            // A held stream whose next sound came too late ends here, with the lead-out it needs.
-            if (held) {
-                held = false;
-                backend->endOfSound();
-            }
+            // A held stream whose next sound comes late stays open: the device runs dry and is
+            // recovered when the sound comes, a short gap rather than closing and opening again.
+            if (held)
+                return;
             draining = true;
             backend->drain();
         }
@@ -350,6 +349,8 @@ bool AudioOut::continueStream() {
             d->wantData = false;
         }
     }
+    // After running dry the device waits for a full ring again; what is queued plays now.
+    d->backend->startPlaying();
     return true;
 }
 

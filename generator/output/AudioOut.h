@@ -58,7 +58,7 @@ public:
     // Held streams, for scripts that play line after line without a gap. With holdOpen set, a fill
     // that says no keeps the device open: the sound so far plays on and OnSoundQueued is posted.
     // The owner then either continues the stream with the next sound, on the same device and
-    // format, or finishes it. A held stream that plays out before either comes ends as usual.
+    // format, or finishes it. A held stream that plays out before either comes stays open.
     void setHoldOpen(bool hold);
     bool isHeld() const;
     // Fills the buffers not playing and queues them behind the sound before: the first of these
