@@ -20,12 +20,15 @@ GeneratorCore::GeneratorCore(ToneFields& fields, GeneratorView& view, std::uniqu
                                         m_output.AudioOut1Stop();
                                     }}),
       m_output(m_state, fields, m_logic, m_audioOut, view),
-      m_screenSaver(screenSaverBus, "Tovin Generator", "Ton wird abgespielt") {}
+      m_screenSaver(screenSaverBus, "Tovin Generator", "Ton wird abgespielt") {
+    m_audioOut.OnSoundQueued = [this] { m_output.soundQueued(); };
+}
 
 GeneratorCore::~GeneratorCore() {
     // The notifications of a last stop must not reach a view that is going away.
     m_audioOut.OnStart = nullptr;
     m_audioOut.OnStop = nullptr;
+    m_audioOut.OnSoundQueued = nullptr;
     m_audioOut.StopAtOnce();
 }
 
@@ -63,6 +66,18 @@ void GeneratorCore::setSignalRunning(bool running) {
 
 bool GeneratorCore::playing() const {
     return m_audioOut.Active();
+}
+
+void GeneratorCore::setGaplessScripts(bool on) {
+    m_output.setGaplessScripts(on);
+}
+
+bool GeneratorCore::gaplessScripts() const {
+    return m_output.gaplessScripts();
+}
+
+ScriptStream* GeneratorCore::scriptStream() {
+    return m_output.scriptStream();
 }
 
 void GeneratorCore::applyOutputSettingsAtCreation() {
@@ -131,7 +146,8 @@ void GeneratorCore::setWaveDevice(int device) {
 }
 
 bool GeneratorCore::outputActive() const {
-    return m_audioOut.Active();
+    // A held stream plays a line that is over for the fields: the next line's values never cut it.
+    return m_audioOut.Active() && !m_audioOut.isHeld();
 }
 
 void GeneratorCore::stopsignal() {

@@ -49,6 +49,11 @@ public:
     void setSignalRunning(bool running);
     // Whether the output is open and playing.
     bool playing() const;
+    // The option "gapless scripts" (GaplessScripts): a script's lines as one stream on the open
+    // device. The stream a script player queues into while it is on; none while it is off.
+    void setGaplessScripts(bool on);
+    bool gaplessScripts() const;
+    ScriptStream* scriptStream();
 
     // --- Output settings ---
     // At creation: the resolution, then the sample rate from the bandwidth list; no recompute.

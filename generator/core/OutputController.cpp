@@ -11,11 +11,20 @@ OutputController::OutputController(EngineState& state, ToneFields& fields, ToneL
     : m_state(state), m_fields(fields), m_logic(logic), m_out(out), m_view(view) {}
 
 void OutputController::OnButtonClick() {
+    if (m_inRun && m_out.Active()) {
+        nextLineOnOpenDevice();
+        return;
+    }
     if (m_out.Active()) {
         m_switchedOffByUser = true;
         stopsignal();
         return;
     }
+    switchOn();
+}
+
+void OutputController::switchOn() {
+    m_silenceLeft = -1;
     m_logic.fEditExit();
     m_state.SampleCount = 0;
     m_state.Phase = 0.0;
@@ -50,6 +59,7 @@ void OutputController::stopsignal() {
 }
 
 void OutputController::scriptNext() {
+    m_restartPending = false;
     stopsignal();
     m_signalRunning = false;
 }
@@ -69,16 +79,34 @@ void OutputController::AudioOut1Stop() {
     m_switchedOffByUser = false;
     // A lost device is no finished tone: no flash, but the sound card's message.
     const bool deviceLost = m_out.DeviceLost();
-    if (m_view.flashWhenFinished() && !userSwitchOff && !deviceLost)
+    // A gapless run flashes once, when its sound has ended (endRun).
+    if (m_inRun)
+        m_flashDue = !deviceLost && (m_flashDue || !userSwitchOff);
+    else if (m_view.flashWhenFinished() && !userSwitchOff && !deviceLost)
         m_view.runFlash();
     m_view.setOutputSettingsEnabled(true);
     m_view.setLedRunning(false);
+    if (m_restartPending && !deviceLost) {
+        // The running flag stays set: the script still waits for this line. This runs from the
+        // event loop, which no error may reach.
+        m_restartPending = false;
+        try {
+            switchOn();
+        } catch (const ConversionError& e) {
+            m_signalRunning = false;
+            m_view.showError(e.what());
+        }
+        return;
+    }
+    m_restartPending = false;
     m_signalRunning = false;
     if (deviceLost)
         soundcardFailed();
 }
 
 bool OutputController::AudioOut1FillBuffer(std::uint8_t* buffer, int& size) {
+    if (m_silenceLeft >= 0)
+        return fillSilence(buffer, size);
     if (m_stereo.options().on)
         return m_stereo.fill(m_state, readLiveInputs(m_fields, m_out.quantization()), buffer, size);
     return tovin::AudioOut1FillBuffer(m_state, m_fields, m_out.quantization(), buffer, size);

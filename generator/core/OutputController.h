@@ -2,6 +2,7 @@
 
 #include "AudioOut.h"
 #include "GeneratorView.h"
+#include "ScriptStream.h"
 
 #include "EngineState.h"
 #include "StereoFill.h"
@@ -14,8 +15,8 @@
 namespace tovin {
 
 // Switches the output on and off and handles its notifications; the window binds OnButton, F5,
-// FSList and cboSoundQuality to it.
-class OutputController {
+// FSList and cboSoundQuality to it. With gapless scripts on, it is also a script's stream.
+class OutputController : private ScriptStream {
 public:
     OutputController(EngineState& state, ToneFields& fields, ToneLogic& logic, AudioOut& out,
                      GeneratorView& view);
@@ -38,8 +39,30 @@ public:
     bool SignalRunning() const { return m_signalRunning; }
     void setSignalRunning(bool running) { m_signalRunning = running; }
 
+    // The option "gapless scripts" (GaplessScripts); off by default.
+    void setGaplessScripts(bool on) { m_gapless = on; }
+    bool gaplessScripts() const { return m_gapless; }
+    // The stream a script run plays into: none while the option is off.
+    ScriptStream* scriptStream() { return m_gapless ? this : nullptr; }
+    // AudioOut's OnSoundQueued: a held stream has queued all of a line's sound.
+    void soundQueued();
+
 private:
+    void switchOn();
     void soundcardFailed();
+    // ScriptStream
+    void beginRun() override;
+    void endRun() override;
+    bool held() const override;
+    bool soundOpen() const override;
+    void playSilence(std::int64_t samples) override;
+    std::int32_t streamRate() const override;
+    void endSound() override;
+    int markNextSound() override;
+    int soundingMark() const override;
+    // A tone or sweep line of a gapless run while the device is open.
+    void nextLineOnOpenDevice();
+    bool fillSilence(std::uint8_t* buffer, int& size);
 
     EngineState& m_state;
     ToneFields& m_fields;
@@ -49,6 +72,11 @@ private:
     bool m_signalRunning = false;
     bool m_switchedOffByUser = false; // the next stop must not flash
     StereoVoice m_stereo;             // the per-ear options of the playback, set at switch-on
+    bool m_gapless = false;
+    bool m_inRun = false;            // a gapless run is playing
+    bool m_restartPending = false;   // the device closes for new output settings, then opens again
+    bool m_flashDue = false;         // a line's sound ended during the run
+    std::int64_t m_silenceLeft = -1; // samples of a delay line still to fill (-1: a tone plays)
 };
 
 } // namespace tovin

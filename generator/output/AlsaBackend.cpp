@@ -44,6 +44,7 @@ public:
     bool queue(const std::uint8_t* data, int size, std::string& error) override;
     void drain() override;
     void endOfSound() override;
+    void startPlaying() override;
     void close() override;
     int underrunCount() const override { return m_account.underruns(); }
     void setStopFade(std::size_t frames) override { m_stopFadeFrames = frames; }
@@ -304,6 +305,11 @@ void AlsaBackend::endOfSound() {
                      static_cast<std::size_t>(frames) * static_cast<std::size_t>(m_frameBytes),
                      m_silenceByte);
     writePending();
+}
+
+void AlsaBackend::startPlaying() {
+    if (m_pcm && snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED && m_account.writtenFrames() > 0)
+        snd_pcm_start(m_pcm);
 }
 
 void AlsaBackend::drain() {

@@ -56,6 +56,10 @@ public:
     // drain(). A backend that needs a lead-out for the last sound to be heard queues it now.
     virtual void endOfSound() {}
 
+    // All the sound there is for now has been queued, though more may follow: a backend that waits
+    // for a full ring before it starts playing starts now.
+    virtual void startPlaying() {}
+
     // Drops whatever is queued or playing and closes the device at once; no listener call follows.
     virtual void close() = 0;
 

@@ -42,6 +42,18 @@ struct AudioOut::Impl : AudioBackendListener {
     bool wantData = false; // cleared once queuing failed: play out what is queued, ask for no more
     bool draining = false;
     bool deviceLost = false; // the last stop came from the device failing
+    // Held streams (see setHoldOpen).
+    bool holdOpen = false;
+    bool held = false;
+    int roundLeft = 0; // refills still played whole, as in Start's first round
+    AudioFormat openFormat;
+    int openSize = 0;
+    int openBuffers = 0;
+    int openDevice = -1;
+    std::array<int, kMaxBuffers> marks{};
+    int nextMark = 0;
+    int pendingMark = -1;
+    int sounding = -1;
     PlaybackTap* tap = nullptr;
     std::string error;
 
@@ -71,6 +83,8 @@ struct AudioOut::Impl : AudioBackendListener {
 
     // Asks the owner for one buffer; a size the handler lowered is cut to whole frames.
     bool fill(int index) {
+        marks[static_cast<std::size_t>(index)] = pendingMark;
+        pendingMark = -1;
         int size = effectiveSize();
         bool result =
             q->OnFillBuffer ? q->OnFillBuffer(buffers[static_cast<std::size_t>(index)].data(), size) : false;
@@ -90,9 +104,12 @@ struct AudioOut::Impl : AudioBackendListener {
 
     // The oldest queued buffer is the one sounding now.
     void tellTap() {
-        if (!tap || inFlightCount == 0)
+        if (inFlightCount == 0)
             return;
         const auto i = static_cast<std::size_t>(inFlight[static_cast<std::size_t>(inFlightHead)]);
+        sounding = std::max(sounding, marks[i]);
+        if (!tap)
+            return;
         tap->playing(buffers[i].data(), sizes[i], AudioFormat{stereo ? 2 : 1, frameRate, bits});
     }
 
@@ -127,23 +144,40 @@ struct AudioOut::Impl : AudioBackendListener {
         if (!active || inFlightCount == 0)
             return;
         const int index = popInFlight();
-        if (wantData && !draining) {
-            const bool more = fill(index);
+        if (wantData && !draining && !held) {
+            bool more = fill(index);
             if (!active)
                 return; // the handler stopped the output
+            if (roundLeft > 0) {
+                --roundLeft;
+                more = true;
+            }
             std::string err;
             if (more && !queue(index, err)) {
                 error = err;
                 wantData = false;
             }
             if (!more)
-                backend->endOfSound();
+                soundEnded();
         }
         tellTap();
         if (inFlightCount == 0 && !draining) {
+            // A held stream whose next sound comes late stays open: the device runs dry and is
+            // recovered when the sound comes, a short gap rather than closing and opening again.
+            if (held)
+                return;
             draining = true;
             backend->drain();
         }
+    }
+
+    void soundEnded() {
+        if (!holdOpen) {
+            backend->endOfSound();
+            return;
+        }
+        held = true;
+        post(&AudioOut::OnSoundQueued);
     }
 
     void drained() override {
@@ -251,6 +285,12 @@ bool AudioOut::Start() {
     d->active = true;
     d->wantData = true;
     d->draining = false;
+    d->held = false;
+    d->roundLeft = 0;
+    d->openFormat = format;
+    d->openSize = d->effectiveSize();
+    d->openBuffers = d->numBuffers;
+    d->openDevice = d->waveDevice;
     d->inFlightHead = 0;
     d->inFlightCount = 0;
     if (!d->fill(0)) {
@@ -259,8 +299,9 @@ bool AudioOut::Start() {
         return false;
     }
     // The first round is played whole: later results only matter once a buffer comes back.
+    bool roundHasAll = false;
     for (int i = 1; i < d->numBuffers; ++i)
-        d->fill(i);
+        roundHasAll = !d->fill(i) || roundHasAll;
 
     for (int i = 0; i < d->numBuffers; ++i) {
         if (!d->queue(i, err)) {
@@ -274,7 +315,86 @@ bool AudioOut::Start() {
         }
     }
     d->tellTap();
+    // A held stream whose first sound is shorter than the ring: the next line follows only once
+    // this one plays.
+    if (d->holdOpen && roundHasAll)
+        d->backend->startPlaying();
     return true;
+}
+
+void AudioOut::setHoldOpen(bool hold) {
+    d->holdOpen = hold;
+}
+
+bool AudioOut::isHeld() const {
+    return d->active && d->held;
+}
+
+bool AudioOut::continueStream() {
+    if (!isHeld())
+        return false;
+    d->held = false;
+    d->roundLeft = d->numBuffers;
+    bool first = true;
+    for (int index = 0; index < d->numBuffers && d->active && d->wantData; ++index) {
+        bool playing = false;
+        for (int k = 0; k < d->inFlightCount; ++k)
+            playing = playing ||
+                      d->inFlight[static_cast<std::size_t>((d->inFlightHead + k) % kMaxBuffers)] == index;
+        if (playing)
+            continue;
+        const bool more = d->fill(index);
+        if (!d->active)
+            return true; // the handler stopped the output
+        if (first && !more) {
+            d->held = true;
+            d->roundLeft = 0;
+            d->error = "There must be at least one filled buffer";
+            return false;
+        }
+        first = false;
+        --d->roundLeft;
+        std::string err;
+        if (!d->queue(index, err)) {
+            d->error = err;
+            d->wantData = false;
+        }
+    }
+    // After running dry the device waits for a full ring again; what is queued plays now.
+    d->backend->startPlaying();
+    return true;
+}
+
+void AudioOut::finishStream() {
+    if (!d->active || d->draining)
+        return;
+    d->wantData = false;
+    d->backend->endOfSound();
+    if (d->held) {
+        d->held = false;
+        if (d->inFlightCount == 0) {
+            d->draining = true;
+            d->backend->drain();
+        }
+    }
+}
+
+bool AudioOut::streamFits(int frameRate, int numBuffers, int bufferBytes) const {
+    const AudioFormat now{d->stereo ? 2 : 1, frameRate, d->bits};
+    const int fb = std::max(1, now.frameBytes());
+    const int size = std::max(kMinBufferSize, bufferBytes) / fb * fb;
+    return d->active && now.channels == d->openFormat.channels && now.rate == d->openFormat.rate &&
+           now.bits == d->openFormat.bits && size == d->openSize &&
+           std::clamp(numBuffers, 2, kMaxBuffers) == d->openBuffers && d->waveDevice == d->openDevice;
+}
+
+int AudioOut::markNextBuffer() {
+    d->pendingMark = d->nextMark++;
+    return d->pendingMark;
+}
+
+int AudioOut::soundingMark() const {
+    return d->sounding;
 }
 
 void AudioOut::StopAtOnce() {

@@ -71,6 +71,28 @@ public:
     std::function<void()> OnStart;
     std::function<void()> OnStop;
 
+    // Held streams, for scripts that play line after line without a gap. With holdOpen set, a fill
+    // that says no keeps the device open: the sound so far plays on and OnSoundQueued is posted.
+    // The owner then either continues the stream with the next sound, on the same device and
+    // format, or finishes it. A held stream that plays out before either comes stays open.
+    void setHoldOpen(bool hold);
+    bool isHeld() const;
+    // Fills the buffers not playing and queues them behind the sound before: the first of these
+    // fills decides, and the next round of buffers is played whole, as after Start. False with
+    // ErrorMessage "There must be at least one filled buffer" when the first fill says no; the
+    // stream then stays held.
+    bool continueStream();
+    // Asks for no more data: what is queued plays out, the device closes and OnStop follows.
+    void finishStream();
+    // The open device plays what a start with this rate, buffer count and buffer size (and the
+    // other settings as they are) would open: a held stream can go on with them.
+    bool streamFits(int frameRate, int numBuffers, int bufferBytes) const;
+    // The next buffer filled carries a new mark, returned here; soundingMark() is the latest mark
+    // whose buffer has begun to sound (-1: none yet). Marks only grow.
+    int markNextBuffer();
+    int soundingMark() const;
+    std::function<void()> OnSoundQueued;
+
     AudioBackend& backend();
     const AudioBackend& backend() const;
 

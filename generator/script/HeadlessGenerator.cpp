@@ -29,6 +29,7 @@ HeadlessGenerator::HeadlessGenerator(const HeadlessSettings& settings, std::uniq
     m_fields.setChecked(ToneCheck::chkPositiveOffset, settings.positiveOffset);
     m_fields.setSignalOptions(settings.signal);
     m_fields.setStereoOptions(settings.stereo);
+    m_core->setGaplessScripts(settings.gaplessScripts);
     m_core->applyOutputSettingsAtCreation();
     // The frequency slider window's creation applies the bandwidth once more.
     m_core->guarded([this] { m_core->bandwidthChosen(); });

@@ -30,6 +30,7 @@ struct HeadlessSettings {
     std::string device;               // WaveDevice: an ALSA name; empty for the system's default
     SignalOptions signal;             // the clean-signal options (all off)
     StereoOptions stereo = {};        // the per-ear options (off: mono)
+    bool gaplessScripts = false;      // GaplessScripts: a script's lines as one stream
 };
 
 // Who watches a headless generator: what it shows and where it waits, so the renderer, --play and
@@ -105,6 +106,7 @@ public:
     void delayFinished(std::int64_t steps) override;
     bool repeatAllowed() override;
     void lineStarted(int line) override { m_line = line; }
+    ScriptStream* scriptStream() override { return m_core->scriptStream(); }
 
     // GeneratorView
     std::string buffersText() const override { return m_settings.buffers; }

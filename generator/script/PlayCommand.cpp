@@ -198,6 +198,7 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
     settings.positiveOffset = stored.PositiveOffset;
     settings.signal = stored.signal;
     settings.stereo = stored.Stereo;
+    settings.gaplessScripts = stored.GaplessScripts;
     return settings;
 }
 

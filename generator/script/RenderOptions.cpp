@@ -35,11 +35,16 @@ std::string outputOptionsText() {
            "  --band-limited                              Rechteck und Dreieck ohne Aliasing\n"
            "  --stereo                                    zwei Kanäle (links, rechts) statt einem;\n"
            "                                              --buffer-size zählt dann je Kanal\n"
-           "  --route both|left|right                     welches Ohr den Ton hört (both); schaltet --stereo ein\n"
+           "  --route both|left|right                     welches Ohr den Ton hört (both); schaltet --stereo "
+           "ein\n"
            "  --invert-right                              rechter Kanal mit umgekehrter Polarität; schaltet\n"
            "                                              --stereo ein\n"
-           "  --beat HZ                                   rechtes Ohr um HZ höher (-100 bis 100, in Schritten\n"
-           "                                              von 0.01); schaltet --stereo ein\n";
+           "  --beat HZ                                   rechtes Ohr um HZ höher (-100 bis 100, in "
+           "Schritten\n"
+           "                                              von 0.01); schaltet --stereo ein\n"
+           "  --gapless                                   Skriptzeilen lückenlos hintereinander, Pausen "
+           "exakt\n"
+           "                                              (eine WAV-Datei ist es immer)\n";
 }
 
 // One command's arguments: the file names in order and the options applied to `settings`.
@@ -81,6 +86,10 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
             parsed.settings.stereo.on = true;
             parsed.settings.stereo.invertRight =
                 parsed.settings.stereo.invertRight || arg == "--invert-right";
+            continue;
+        }
+        if (arg == "--gapless") {
+            parsed.settings.gaplessScripts = true;
             continue;
         }
         if (arg == "--exact-length" || arg == "--band-limited") {

@@ -5,6 +5,7 @@
 #include "OutputFile.h"
 #include "RenderOptions.h"
 #include "ScriptSource.h"
+#include "ScriptStream.h"
 #include "Spectrogram.h"
 #include "TemporaryFiles.h"
 #include "TerminalProgress.h"
@@ -31,14 +32,9 @@ namespace tovin {
 
 namespace {
 
-// The samples of `steps` steps of 100 ms: steps x Fs / 10, halves to even, over the whole delay.
+// The samples of `steps` steps of 100 ms, as a gapless play writes them into its stream.
 std::int64_t silenceSamples(std::int64_t steps, std::int32_t fs) {
-    const std::int64_t tenths = steps * fs;
-    std::int64_t samples = tenths / 10;
-    const std::int64_t rest = tenths % 10;
-    if (rest > 5 || (rest == 5 && samples % 2 != 0))
-        ++samples;
-    return samples;
+    return delaySilenceSamples(steps, fs);
 }
 
 // What a render ends with when the reader of its standard output has gone away: the status of a
@@ -64,8 +60,12 @@ public:
     ScriptRender(const RenderOptions& options, ScriptSource& script) : m_options(options), m_script(script) {}
 
     int run() {
+        // A render writes the lines back to back and a delay as its exact silence: it is gapless
+        // whether asked or not, and --gapless changes no byte of it.
+        HeadlessSettings settings = m_options.settings;
+        settings.gaplessScripts = false;
         HeadlessGenerator generator(
-            m_options.settings,
+            settings,
             std::make_unique<OfflineSink>([this](const std::uint8_t* data, int size) { played(data, size); }),
             *this);
         m_generator = &generator;

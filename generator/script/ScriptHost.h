@@ -5,6 +5,7 @@
 
 namespace tovin {
 
+class ScriptStream;
 class ToneFields;
 
 // What the script player needs of the generator: the main window's tone fields and ON/OFF
@@ -49,6 +50,10 @@ public:
     virtual void delayFinished(std::int64_t steps) { (void)steps; }
     // A "repeat" line is about to start the script again; false ends the run there instead.
     virtual bool repeatAllowed() { return true; }
+
+    // With gapless scripts on: the output as one stream across the lines (none: each line starts
+    // and stops the output, as by default). Asked once when a run begins.
+    virtual ScriptStream* scriptStream() { return nullptr; }
 };
 
 } // namespace tovin

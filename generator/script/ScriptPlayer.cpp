@@ -2,19 +2,88 @@
 
 #include "NumberReaders.h"
 #include "ScriptLines.h"
+#include "ScriptStream.h"
 #include "ToneFields.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <optional>
 
 namespace tovin {
+
+// The progress label of a gapless run: the player reads a line while the sound before it still
+// plays, so the line's label waits until that sound has been heard and the line's own begins.
+class ScriptPlayer::Labels {
+public:
+    Labels(ScriptHost& host, ScriptStream* stream) : m_host(host), m_stream(stream) {}
+
+    void show(const std::string& text) {
+        if (!m_stream || (m_waiting.empty() && !m_stream->held())) {
+            m_host.setScriptLabel(text);
+            return;
+        }
+        m_waiting.push_back({-1, text});
+    }
+
+    // The next sound goes into the stream: the labels waiting for it show when it begins.
+    void soundFollows() {
+        if (m_waiting.empty())
+            return;
+        const int mark = m_stream->markNextSound();
+        for (Waiting& w : m_waiting) {
+            if (w.mark < 0)
+                w.mark = mark;
+        }
+    }
+
+    // Shows the labels whose sound has begun; all of them once the device has closed.
+    void update() {
+        while (!m_waiting.empty()) {
+            const Waiting& w = m_waiting.front();
+            if (m_stream->soundOpen() && (w.mark < 0 || w.mark > m_stream->soundingMark()))
+                return;
+            const std::string text = w.text;
+            m_waiting.pop_front();
+            m_host.setScriptLabel(text);
+        }
+    }
+
+    // Waits with the running flag, showing labels as their sound begins.
+    void waitWhileRunning() {
+        m_host.processMessages();
+        update();
+        while (m_host.SignalRunning()) {
+            m_host.waitForMessages();
+            update();
+        }
+    }
+
+    // What is queued plays out and the device closes.
+    void playOut() {
+        m_stream->endSound();
+        waitWhileRunning();
+        update();
+    }
+
+private:
+    struct Waiting {
+        int mark;
+        std::string text;
+    };
+    ScriptHost& m_host;
+    ScriptStream* m_stream;
+    std::deque<Waiting> m_waiting;
+};
 
 // One run of a script: the open file, the line counter and the nine field slots.
 class ScriptPlayer::Run {
 public:
-    Run(ScriptHost& host, std::istream& file) : m_host(host), m_fields(host.toneFields()), m_reader(file) {}
+    Run(ScriptHost& host, std::istream& file, ScriptStream* stream, Labels& labels)
+        : m_host(host), m_fields(host.toneFields()), m_reader(file), m_stream(stream), m_labels(labels) {}
 
     void playLines() {
         do {
@@ -23,19 +92,29 @@ public:
             // A line beyond the reader's bound is no command, whatever it begins with.
             m_slots.split(m_reader.lineTooLong() ? std::string_view() : std::string_view(line));
             const std::string& keyword = m_slots.field(1);
-            m_host.setScriptLabel(ScriptPlayer::lineLabel(m_lineCounter, keyword));
+            // A gapless run lets the sound so far play out before a line that waits for the user
+            // or ends the run.
+            if (m_stream && !keepsTheStream(keyword)) {
+                m_labels.playOut();
+                if (!m_host.scriptDialogVisible())
+                    break; // cancelled meanwhile
+            }
+            m_labels.show(ScriptPlayer::lineLabel(m_lineCounter, keyword));
             m_host.lineStarted(m_lineCounter);
             act(keyword);
 
-            // The wait for a tone to end: its buffer requests and its start and stop notifications
-            // all come as messages.
-            m_host.processMessages();
-            while (m_host.SignalRunning())
-                m_host.waitForMessages();
+            // The wait for a tone to end (with gapless scripts: for its sound to be queued): its
+            // buffer requests and its start and stop notifications all come as messages.
+            m_labels.waitWhileRunning();
         } while (m_host.scriptDialogVisible());
     }
 
 private:
+    static bool keepsTheStream(const std::string& keyword) {
+        return keyword == "tone" || keyword == "sweep" || keyword == "delay" || keyword == "rem" ||
+               keyword == "repeat";
+    }
+
     void act(const std::string& keyword) {
         if (keyword == "tone")
             playTone();
@@ -65,7 +144,7 @@ private:
         m_fields.setText(ToneText::Pulses, m_slots.field(4));
         m_fields.setText(ToneText::DutyCycle, m_slots.field(5));
         m_fields.setText(ToneText::Amplitude, m_slots.field(6));
-        m_host.OnButtonClick();
+        switchOn();
     }
 
     void playSweep() {
@@ -79,13 +158,38 @@ private:
         m_fields.setText(ToneText::DutyCycle, m_slots.field(6));
         m_fields.setText(ToneText::Amplitude, m_slots.field(7));
         m_fields.setChecked(ToneCheck::Logarithmic, m_slots.field(8) == "1");
+        switchOn();
+    }
+
+    void switchOn() {
+        if (m_stream)
+            m_labels.soundFollows();
         m_host.OnButtonClick();
+    }
+
+    // The delay's steps, or nothing when its length is unreadable.
+    std::optional<std::int64_t> delaySteps() const {
+        try {
+            return std::max<std::int64_t>(1,
+                                          10 * static_cast<std::int64_t>(StrToIntStrict(m_slots.field(2))));
+        } catch (const ConversionError&) {
+            return std::nullopt;
+        }
     }
 
     // Steps of 100 ms; the length is read again after every step, so the first step is always
     // taken and an unreadable length fails after it. Next and Cancel end the wait early by
     // clearing the running flag.
     void delay() {
+        // Between sounds of a gapless run the delay is silence in the stream, exactly its length.
+        if (m_stream && m_stream->held()) {
+            if (const std::optional<std::int64_t> steps = delaySteps()) {
+                m_labels.soundFollows();
+                m_stream->playSilence(delaySilenceSamples(*steps, m_stream->streamRate()));
+                m_host.delayFinished(*steps);
+                return;
+            }
+        }
         m_host.setSignalRunning(true);
         std::int64_t steps = 0;
         for (;;) {
@@ -120,6 +224,8 @@ private:
     ScriptHost& m_host;
     ToneFields& m_fields;
     ScriptLineReader m_reader;
+    ScriptStream* m_stream;
+    Labels& m_labels;
     PlayerFieldSlots m_slots;
     std::int32_t m_lineCounter = 0;
 };
@@ -140,9 +246,17 @@ void ScriptPlayer::run(const std::string& caption, std::istream* script, const s
     m_host.showScriptDialog(caption);
 
     std::ifstream file;
+    ScriptStream* const stream = m_host.scriptStream();
+    Labels labels(m_host, stream);
+    if (stream)
+        stream->beginRun();
     // Every way out leaves the generator as the run found it: dialog hidden, file closed, loop
-    // check mark restored, main window enabled.
+    // check mark restored, main window enabled; a gapless run's sound has ended first.
     const auto finish = [&] {
+        if (stream) {
+            labels.playOut();
+            stream->endRun();
+        }
         if (m_host.scriptDialogVisible())
             m_host.hideScriptDialog();
         file.close();
@@ -164,7 +278,7 @@ void ScriptPlayer::run(const std::string& caption, std::istream* script, const s
                 return;
             }
         }
-        Run run(m_host, script ? *script : file);
+        Run run(m_host, script ? *script : file, stream, labels);
         run.playLines();
     } catch (const ConversionError& e) {
         failWith(e.what());
@@ -173,6 +287,8 @@ void ScriptPlayer::run(const std::string& caption, std::istream* script, const s
         failWith("Cannot read file \"" + caption + "\". " + e.what());
         return;
     } catch (...) {
+        if (stream)
+            m_host.stopsignal();
         finish();
         throw;
     }

@@ -33,6 +33,7 @@ public:
 
 private:
     class Run;
+    class Labels;
     void run(const std::string& caption, std::istream* script, const std::string& filename);
     ScriptHost& m_host;
 };

@@ -121,6 +121,8 @@ StereoOptions readStereo(const QSettings& file) {
         stereo.beatCentiHz = beat;
     return stereo;
 }
+// The option "gapless scripts", likewise.
+constexpr const char* kGaplessScripts = "GaplessScripts";
 
 // Every stored index must name an item of its list: a list left without a selection would leave
 // the later start-up steps (the sample rate from the bandwidth text) nothing to read.
@@ -180,6 +182,7 @@ std::optional<StoredSettings> SettingsStore::read() const {
     settings.signal.exactLength = wholeNumber(file.value(QLatin1String(kExactLength))).value_or(0) != 0;
     settings.signal.bandLimited = wholeNumber(file.value(QLatin1String(kBandLimited))).value_or(0) != 0;
     settings.Stereo = readStereo(file);
+    settings.GaplessScripts = wholeNumber(file.value(QLatin1String(kGaplessScripts))).value_or(0) != 0;
     return settings;
 }
 
@@ -208,6 +211,8 @@ bool SettingsStore::write(const StoredSettings& settings) const {
         text += std::string(kStereoInvertRight) + "=" + (s.invertRight ? "1" : "0") + "\n";
         text += std::string(kStereoBeat) + "=" + std::to_string(s.beatCentiHz) + "\n";
     }
+    if (settings.GaplessScripts)
+        text += std::string(kGaplessScripts) + "=1\n";
     const std::string path = QFile::encodeName(filePath()).toStdString();
     // On a thread of its own: a file system that stops answering must not keep the window from
     // closing. The work owns what it uses, since it may outlive this call.
@@ -224,7 +229,7 @@ bool SettingsStore::write(const StoredSettings& settings) const {
     return finished && written->load();
 }
 
-void ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFields& fields) {
+StoredSettings ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFields& fields) {
     std::optional<StoredSettings> stored = store.read();
     const StoredSettings settings = stored && indexesFit(*stored, view) ? *stored : StoredSettings{};
     for (const IndexValue& v : Indexes)
@@ -236,6 +241,7 @@ void ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFiel
     fields.setChecked(ToneCheck::chkPositiveOffset, settings.PositiveOffset);
     fields.setSignalOptions(settings.signal);
     fields.setStereoOptions(settings.Stereo);
+    return settings;
 }
 
 StoredSettings CurrentSettings(const SettingsView& view, const ToneFields& fields) {

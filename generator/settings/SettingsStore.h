@@ -36,6 +36,8 @@ struct StoredSettings {
     // (0.01 Hz) only while on. Missing or unreadable "Stereo": off; any other missing or unreadable
     // value: its default.
     StereoOptions Stereo = {};
+    // The option "gapless scripts", stored as "GaplessScripts" the same way: only while it is on.
+    bool GaplessScripts = false;
 
     bool operator==(const StoredSettings&) const = default;
 };
@@ -74,10 +76,11 @@ private:
 // ReadStoredSettings: the stored values or, when they cannot be read or an index lies outside its
 // list, all nine defaults, applied to the controls the way the program sets them: lists and menu
 // check marks without their handlers; chkPositiveOffset through ToneFields, so its click handler
-// runs when the mark changes.
-void ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFields& fields);
+// runs when the mark changes. Returns the values applied, for the options that no control holds.
+StoredSettings ReadStoredSettings(const SettingsStore& store, SettingsView& view, ToneFields& fields);
 
-// The nine values as the controls hold them now.
+// The nine values as the controls hold them now (and the options beside them: the view's mark;
+// GaplessScripts, which no control holds, is left off).
 StoredSettings CurrentSettings(const SettingsView& view, const ToneFields& fields);
 
 // WriteStoredSettings: writes the controls' values; false when they could not be written.

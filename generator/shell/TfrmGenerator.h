@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QFileDialog;
 class QMenu;
 
@@ -30,6 +31,7 @@ class ScreenSaverBus;
 class TAboutBox;
 class TfrmScript;
 class TfrmSoundOptions;
+class StereoOptionsBox;
 class SignalViewControl;
 class WindowSettingsView;
 
@@ -105,6 +107,9 @@ public:
     // False when the settings could not be written.
     bool WriteStoredSettings();
     PresetBank& presets() { return *m_presets; }
+    // The option "gapless scripts" (stored as GaplessScripts): a script's lines as one stream.
+    void setGaplessScripts(bool on);
+    bool gaplessScripts() const;
 
     // Plays a tone script and returns when it has ended (needs the script dialog).
     void Runscript(const QString& filename);
@@ -190,6 +195,8 @@ private:
     QPointer<TfrmFlash> m_flash;
     QPointer<TfrmFrequencySlider> m_slider;
     TfrmSoundOptions* m_soundOptions = nullptr; // made by its first use
+    StereoOptionsBox* m_stereoBox = nullptr;    // the dialog's per-ear group
+    QCheckBox* m_gaplessBox = nullptr;          // the dialog's "Lückenlose Skripte"
     // The signal view and its menu item; goes before the core whose output it listens to.
     std::unique_ptr<SignalViewControl> m_signalView;
 };

@@ -122,11 +122,22 @@ void TfrmGenerator::MemEditKeyDown(int slot, int key) {
 }
 
 void TfrmGenerator::ReadStoredSettings() {
-    tovin::ReadStoredSettings(m_settingsStore, *m_settingsView, m_toneFields);
+    const StoredSettings applied = tovin::ReadStoredSettings(m_settingsStore, *m_settingsView, m_toneFields);
+    setGaplessScripts(applied.GaplessScripts);
 }
 
 bool TfrmGenerator::WriteStoredSettings() {
-    return tovin::WriteStoredSettings(m_settingsStore, *m_settingsView, m_toneFields);
+    StoredSettings current = CurrentSettings(*m_settingsView, m_toneFields);
+    current.GaplessScripts = gaplessScripts();
+    return m_settingsStore.write(current);
+}
+
+void TfrmGenerator::setGaplessScripts(bool on) {
+    m_core->setGaplessScripts(on);
+}
+
+bool TfrmGenerator::gaplessScripts() const {
+    return m_core->gaplessScripts();
 }
 
 void TfrmGenerator::LoadSettings(const QString& filename) {

@@ -2,7 +2,10 @@
 #include "TfrmGenerator.h"
 
 #include "GeneratorCore.h"
+#include "StereoOptionsBox.h"
 #include "TfrmSoundOptions.h"
+
+#include <QCheckBox>
 
 namespace tovin {
 
@@ -12,10 +15,25 @@ void TfrmGenerator::SoundOptions1Click() {
     guarded([this] { m_core->stop(); });
     if (!m_soundOptions) {
         m_soundOptions = new TfrmSoundOptions(this);
-        connect(m_soundOptions, &QDialog::accepted, this,
-                [this] { m_toneFields.setSignalOptions(m_soundOptions->signalOptions()); });
+        m_stereoBox = new StereoOptionsBox(m_soundOptions);
+        m_soundOptions->addGroup(m_stereoBox);
+        m_gaplessBox = new QCheckBox(QStringLiteral("&Lückenlose Skripte"), m_soundOptions);
+        m_gaplessBox->setObjectName(QStringLiteral("chkGaplessScripts"));
+        m_gaplessBox->setAccessibleName(QStringLiteral("Lückenlose Skripte"));
+        m_gaplessBox->setAccessibleDescription(QStringLiteral(
+            "Spielt die Zeilen eines Skripts ohne Lücke hintereinander, Pausen genau so lang wie "
+            "geschrieben"));
+        m_gaplessBox->setToolTip(m_gaplessBox->accessibleDescription());
+        m_soundOptions->addGroup(m_gaplessBox);
+        connect(m_soundOptions, &QDialog::accepted, this, [this] {
+            m_toneFields.setSignalOptions(m_soundOptions->signalOptions());
+            setStereoOptions(m_stereoBox->options());
+            setGaplessScripts(m_gaplessBox->isChecked());
+        });
     }
     m_soundOptions->showSignalOptions(m_toneFields.signalOptions());
+    m_stereoBox->setOptions(stereoOptions());
+    m_gaplessBox->setChecked(gaplessScripts());
     // Not a nested event loop: the window stays blocked by the dialog's modality, and a screen
     // reader that pressed the menu item gets its answer at once.
     m_soundOptions->open();

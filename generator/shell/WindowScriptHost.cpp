@@ -97,6 +97,10 @@ void WindowScriptHost::sleepStep() {
     QThread::msleep(100);
 }
 
+ScriptStream* WindowScriptHost::scriptStream() {
+    return m_output.scriptStream();
+}
+
 void runScriptInWindow(QWidget& mainWindow, ToneFields& fields, GeneratorCore& output, TfrmScript& dialog,
                        const QString& path) {
     WindowScriptHost host(mainWindow, fields, output, dialog);

@@ -37,6 +37,7 @@ public:
     void processMessages() override;
     void waitForMessages() override;
     void sleepStep() override;
+    ScriptStream* scriptStream() override;
 
 private:
     QWidget* messageOwner() const;

@@ -64,6 +64,32 @@ TEST(PlayOptions, StoredSettingsOnlyWhenAskedAndTheCommandLineWins) {
     EXPECT_FALSE(file->useSettings);
 }
 
+// --gapless is one of the options both commands share (a render is gapless anyway); --play
+// --use-settings also takes it from the stored settings.
+TEST(PlayOptions, GaplessFromTheCommandLineOrTheStoredSettings) {
+    std::string error;
+    const auto play = parsePlayOptions({"a.tns", "--gapless"}, {}, error);
+    ASSERT_TRUE(play) << error;
+    EXPECT_TRUE(play->settings.gaplessScripts);
+    const auto plain = parsePlayOptions({"a.tns"}, {}, error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_FALSE(plain->settings.gaplessScripts);
+    const auto render = parseRenderOptions({"out.wav", "--gapless", "a.tns"}, error);
+    ASSERT_TRUE(render) << error;
+    EXPECT_TRUE(render->settings.gaplessScripts);
+    EXPECT_NE(playUsage().find("--gapless"), std::string::npos);
+    EXPECT_NE(renderUsage().find("--gapless"), std::string::npos);
+
+    StoredSettings stored;
+    EXPECT_FALSE(headlessSettingsFrom(stored).gaplessScripts);
+    stored.GaplessScripts = true;
+    EXPECT_TRUE(headlessSettingsFrom(stored).gaplessScripts);
+    const auto fromStore = parsePlayOptions(
+        {"a.tns", "--use-settings"}, [&] { return headlessSettingsFrom(stored); }, error);
+    ASSERT_TRUE(fromStore) << error;
+    EXPECT_TRUE(fromStore->settings.gaplessScripts);
+}
+
 TEST(PlayOptions, BadCommandLinesSayWhatIsWrongInGerman) {
     const struct {
         std::vector<std::string> args;

@@ -247,6 +247,42 @@ TEST_F(SettingsStoreTest, TheCleanSignalOptionsLiveBesideTheNine) {
     }
 }
 
+// The option "gapless scripts" lives beside the nine in the same way: written only while on, off
+// when missing or unreadable, and handed back by ReadStoredSettings for the window that holds it.
+TEST_F(SettingsStoreTest, GaplessScriptsLivesBesideTheNine) {
+    const struct {
+        const char* line; // added to the nine; none: nothing added
+        bool on;
+    } cases[] = {{nullptr, false},
+                 {"GaplessScripts=1", true},
+                 {"GaplessScripts=an", false},
+                 {"GaplessScripts=0", false},
+                 {"GaplessScripts=", false},
+                 {"GaplessScripts=17", true}};
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = ChangedLines;
+        if (c.line)
+            lines.push_back(c.line);
+        writeFile(lines);
+        const std::optional<StoredSettings> read = store.read();
+        ASSERT_TRUE(read.has_value()) << (c.line ? c.line : "none");
+        EXPECT_EQ(read->GaplessScripts, c.on) << (c.line ? c.line : "none");
+        EXPECT_EQ(ReadStoredSettings(store, lists, fields).GaplessScripts, c.on);
+        EXPECT_EQ(applied(), Changed) << "the nine are read as ever";
+    }
+
+    StoredSettings on = Changed;
+    on.GaplessScripts = true;
+    ASSERT_TRUE(store.write(on));
+    QFile written(store.filePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().split('\n').contains("GaplessScripts=1"));
+    EXPECT_EQ(store.read(), on);
+    // Off again: exactly the nine.
+    ASSERT_TRUE(store.write(Changed));
+    EXPECT_EQ(QSettings(store.filePath(), QSettings::IniFormat).allKeys().size(), 9);
+}
+
 TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndLeavesNoHalfFile) {
     // A plain file where the maker's folder belongs: nothing can be created below it.
     folder.write(folder.path("Vestrel"), "in the way");

@@ -156,6 +156,27 @@ TEST_F(SettingsWindow, TheNineSettingsSurviveAClose) {
     EXPECT_FALSE(window->presets().slot(1).PositiveOffset);
 }
 
+// The option "gapless scripts" has no control of its own in the window yet: its setter turns it on,
+// the close stores it as GaplessScripts, and the next start reads it back into the output. Off
+// again, the file holds exactly the nine.
+TEST_F(SettingsWindow, GaplessScriptsSurvivesACloseAndIsStoredOnlyWhileOn) {
+    EXPECT_FALSE(window->gaplessScripts());
+    EXPECT_FALSE(window->core().scriptStream()) << "off by default";
+    window->setGaplessScripts(true);
+    window->ui().Exit1->trigger();
+    EXPECT_EQ(QSettings(settingsFile(), QSettings::IniFormat).value("GaplessScripts").toString(),
+              QStringLiteral("1"));
+
+    window = makeWindow({"Card A", "Card B"});
+    EXPECT_TRUE(window->gaplessScripts());
+    EXPECT_TRUE(window->core().scriptStream());
+    window->setGaplessScripts(false);
+    window->ui().Exit1->trigger();
+    const QSettings stored(settingsFile(), QSettings::IniFormat);
+    EXPECT_FALSE(stored.contains("GaplessScripts"));
+    EXPECT_EQ(stored.allKeys().size(), 9);
+}
+
 TEST_F(SettingsWindow, AnIndexOutsideItsListStartsWithTheDefaults) {
     QDir().mkpath(configHome.path() + QStringLiteral("/Vestrel"));
     {

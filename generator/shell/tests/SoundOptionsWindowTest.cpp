@@ -2,6 +2,7 @@
 // help, the stored options, and a window playing with the options exactly what --render writes.
 #include "ShellTestSupport.h"
 
+#include "StereoOptionsBox.h"
 #include "TfrmScript.h"
 #include "TfrmSoundOptions.h"
 #include "WaveFormList.h"
@@ -146,6 +147,42 @@ TEST_F(SoundOptionsWindow, HilfeF1AndF1OnTheMenuItemOpenTheOptionsPage) {
     QCoreApplication::sendEvent(menu, &menuF1);
     EXPECT_EQ(openedHelp,
               (std::vector<std::string>{"klangoptionen.html", "klangoptionen.html", "klangoptionen.html"}));
+}
+
+// The per-ear group and "Lückenlose Skripte" sit in the same dialog: OK hands their values to the
+// window, Abbrechen keeps the window's, and the dialog shows what the window holds.
+TEST_F(SoundOptionsWindow, TheStereoGroupAndTheGaplessBoxApplyOnOkOnly) {
+    TfrmSoundOptions* dialog = openDialog();
+    auto* stereo = dialog->findChild<StereoOptionsBox*>();
+    auto* gapless = dialog->findChild<QCheckBox*>(QStringLiteral("chkGaplessScripts"));
+    ASSERT_NE(stereo, nullptr);
+    ASSERT_NE(gapless, nullptr);
+    EXPECT_FALSE(stereo->options().on);
+    EXPECT_FALSE(gapless->isChecked());
+    EXPECT_EQ(gapless->accessibleName(), QStringLiteral("Lückenlose Skripte"));
+
+    const StereoOptions chosen{
+        .on = true, .route = StereoRoute::Left, .invertRight = true, .beatCentiHz = -250};
+    stereo->setOptions(chosen);
+    gapless->setChecked(true);
+    dialog->btnCancel->click();
+    EXPECT_FALSE(window->stereoOptions().on) << "Abbrechen keeps the window's options";
+    EXPECT_FALSE(window->gaplessScripts());
+
+    dialog = openDialog();
+    EXPECT_FALSE(stereo->options().on) << "the dialog shows the window's options again";
+    stereo->setOptions(chosen);
+    gapless->setChecked(true);
+    dialog->btnOK->click();
+    EXPECT_EQ(window->stereoOptions(), chosen);
+    EXPECT_TRUE(window->gaplessScripts());
+
+    window->setStereoOptions({});
+    window->setGaplessScripts(false);
+    openDialog();
+    EXPECT_FALSE(stereo->options().on);
+    EXPECT_FALSE(gapless->isChecked());
+    window->soundOptionsDialog()->btnCancel->click();
 }
 
 // Chosen options are stored when the window closes, under their own keys, and the next window

@@ -1,0 +1,212 @@
+// Gapless scripts as users hear them: tovinator --play as its own process, through a private
+// PulseAudio server whose null sink's monitor is recorded at low latency. The gaps between tone
+// lines and the length of a delay line, with the option on and off, at the first-start buffers and
+// the smallest ones; each line's label printed when its sound begins.
+#include "PulseRecorder.h"
+#include "PulseServer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace tovin::test;
+
+namespace {
+
+struct Quiet {
+    double at;      // seconds after the first sound
+    double seconds; // how long
+};
+
+// The quiet stretches longer than 1 ms between the first and the last sound of a recording. A sine
+// at level 80 is quiet for well under 1 ms around each zero crossing.
+std::vector<Quiet> quietStretches(const std::vector<std::int16_t>& s, std::size_t& first, std::size_t& last) {
+    constexpr int kThreshold = 1000;
+    constexpr std::size_t kShortest = PulseRecorder::kRate / 1000;
+    std::vector<Quiet> quiet;
+    bool found = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (std::abs(s[i]) > kThreshold) {
+            first = found ? first : i;
+            found = true;
+            last = i;
+        }
+    }
+    if (!found)
+        return quiet;
+    std::size_t run = 0;
+    for (std::size_t i = first; i <= last; ++i) {
+        if (std::abs(s[i]) <= kThreshold) {
+            ++run;
+            continue;
+        }
+        if (run > kShortest)
+            quiet.push_back({static_cast<double>(i - run - first) / PulseRecorder::kRate,
+                             static_cast<double>(run) / PulseRecorder::kRate});
+        run = 0;
+    }
+    return quiet;
+}
+
+struct Heard {
+    int status = -1;
+    std::vector<std::string> lines;    // standard output, line by line
+    std::vector<qint64> lineNs;        // when each line arrived, on the recorder's clock
+    std::vector<Quiet> quiet;          // inside the sound
+    double seconds = 0;                // first to last sound
+    qint64 firstSoundNs = 0;           // when the first sound's block arrived
+    std::vector<std::int16_t> samples; // the recording
+    std::vector<PulseRecorder::Block> blocks;
+    std::string err;
+};
+
+Heard playAndRecord(const std::string& script, const QStringList& options) {
+    Heard heard;
+    PulseServer server;
+    if (!server.running()) {
+        ADD_FAILURE() << server.log();
+        return heard;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    PulseRecorder recorder(clock, 5);
+    if (!recorder.start()) {
+        ADD_FAILURE() << "cannot record";
+        return heard;
+    }
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    QByteArray pending;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
+        pending += process.readAllStandardOutput();
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            heard.lines.push_back(pending.left(end).toStdString());
+            heard.lineNs.push_back(clock.nsecsElapsed());
+            pending.remove(0, end + 1);
+        }
+    });
+    process.start(QStringLiteral(TOVINATOR_PROGRAM),
+                  QStringList{QStringLiteral("--play"), QString::fromStdString(script)} + options);
+    runUntil([&] { return process.state() == QProcess::NotRunning; }, 60000);
+    runUntil([] { return false; }, 400); // the sink's tail
+    recorder.stop();
+    heard.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    heard.err = process.readAllStandardError().toStdString();
+    std::size_t first = 0, last = 0;
+    heard.quiet = quietStretches(recorder.samples(), first, last);
+    heard.seconds = static_cast<double>(last - first + 1) / PulseRecorder::kRate;
+    for (const PulseRecorder::Block& block : recorder.blocks()) {
+        if (block.endSample > first) {
+            heard.firstSoundNs = block.arrivedNs;
+            break;
+        }
+    }
+    heard.samples = recorder.samples();
+    heard.blocks = recorder.blocks();
+    return heard;
+}
+
+std::string describe(const std::vector<Quiet>& quiet) {
+    std::string text;
+    for (const Quiet& q : quiet)
+        text += " " + std::to_string(static_cast<int>(q.seconds * 1000 + 0.5)) + " ms at " +
+                std::to_string(q.at).substr(0, 5) + " s;";
+    return text.empty() ? " none" : text;
+}
+
+class GaplessPlay : public ::testing::Test {
+protected:
+    std::string write(const std::string& bytes) {
+        const std::string path = m_folder.filePath(QStringLiteral("g.tns")).toStdString();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    QTemporaryDir m_folder;
+};
+
+// Three tone lines, a delay of 1 s and a fourth tone, each tone exactly 1 s long (--exact-length,
+// so the render has no silence of its own between them). With --gapless the tones follow each
+// other with no gap over 5 ms and the delay is 1 s within 5 ms; the whole lasts as the render does.
+// Without it, the figures of today's switching are printed (measured, not asserted: the gaps are
+// the sound server's timing), and the delay is never shorter than its length.
+TEST_F(GaplessPlay, TonesFollowWithoutAGapAndADelayIsItsLength) {
+    const std::string script = write("rem g\r\ntone 1000 1 0 0 80 \r\ntone 1500 1 0 0 80 \r\n"
+                                     "tone 700 1 0 0 80 \r\ndelay 1\r\ntone 1000 1 0 0 80 \r\nend\r\n");
+    const struct {
+        const char* name;
+        QStringList buffers;
+    } sizes[] = {{"first-start buffers (4 x 16384 bytes)", {}},
+                 {"smallest buffers (2 x 4096 bytes)", {"--buffers", "2", "--buffer-size", "4096"}}};
+    for (const auto& size : sizes) {
+        for (const bool gapless : {false, true}) {
+            SCOPED_TRACE(std::string(size.name) + (gapless ? ", gapless" : ", as by default"));
+            QStringList options = QStringList{"--exact-length"} + size.buffers;
+            if (gapless)
+                options << "--gapless";
+            const Heard heard = playAndRecord(script, options);
+            ASSERT_EQ(heard.status, 0) << heard.err;
+            EXPECT_EQ(heard.lines, (std::vector<std::string>{"Zeile 1: rem", "Zeile 2: tone", "Zeile 3: tone",
+                                                             "Zeile 4: tone", "Zeile 5: delay",
+                                                             "Zeile 6: tone", "Zeile 7: end"}));
+            std::cout << "[ figures  ] " << size.name << (gapless ? ", --gapless" : ", default")
+                      << ": quiet stretches:" << describe(heard.quiet) << " sound " << heard.seconds
+                      << " s\n";
+            ASSERT_FALSE(heard.quiet.empty()) << "the delay must be heard";
+            // The longest quiet stretch is the delay.
+            const auto delay =
+                std::max_element(heard.quiet.begin(), heard.quiet.end(),
+                                 [](const Quiet& a, const Quiet& b) { return a.seconds < b.seconds; });
+            EXPECT_GE(delay->seconds, 0.995);
+            if (!gapless)
+                continue;
+            // A dropout inside a tone is the busy machine's (it happens with the option off too);
+            // a gap where one line meets the next is the switching's. Dropouts shift what follows.
+            double shift = 0;
+            for (auto q = heard.quiet.begin(); q != heard.quiet.end(); ++q) {
+                const double at = q->at - shift;
+                if (q == delay) {
+                    EXPECT_NEAR(at, 3.0, 0.005);
+                    continue;
+                }
+                for (const double boundary : {1.0, 2.0})
+                    EXPECT_TRUE(std::abs(at - boundary) > 0.02 || q->seconds <= 0.005)
+                        << "a gap of " << q->seconds * 1000 << " ms at " << boundary << " s";
+                shift += q->seconds;
+            }
+            EXPECT_NEAR(delay->seconds, 1.0, 0.005);
+            EXPECT_NEAR(heard.seconds - shift, 5.0, 0.005);
+        }
+    }
+}
+
+// A render is gapless already: --gapless changes no byte of it.
+TEST_F(GaplessPlay, ARenderIsTheSameWithTheOption) {
+    const std::string script = write("tone 1000 1 0 0 80 \r\ndelay 1\r\ntone 1500 1 0 0 80 \r\nend\r\n");
+    const auto render = [&](const QStringList& options) {
+        const QString out = m_folder.filePath(QStringLiteral("r%1.wav").arg(options.size()));
+        QProcess process;
+        process.start(QStringLiteral(TOVINATOR_PROGRAM), QStringList{QStringLiteral("--render"), out} +
+                                                             options +
+                                                             QStringList{QString::fromStdString(script)});
+        process.waitForFinished(60000);
+        QFile file(out);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray plain = render({});
+    ASSERT_GT(plain.size(), 44);
+    EXPECT_EQ(render({"--gapless"}), plain);
+}
+
+} // namespace
