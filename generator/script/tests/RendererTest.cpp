@@ -1,5 +1,6 @@
 #include "Renderer.h"
 #include "HeadlessFixture.h"
+#include "RenderInProcess.h"
 #include "WavFile.h"
 
 #include <QProcess>
@@ -16,34 +17,16 @@ using test::readWav;
 using test::TempFolder;
 using test::WavFile;
 
-struct RenderResult {
-    int status = -1;
-    std::string errors;
-};
+using test::RenderResult;
 
-// Runs "tovinator --render ARGS..." in this process, capturing what it prints on stderr.
 RenderResult render(const std::vector<std::string>& args) {
-    test::app();
-    std::vector<std::string> all{"tovinator", "--render"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    RenderResult r;
-    ::testing::internal::CaptureStderr();
-    r.status = runRenderCommand(static_cast<int>(all.size()), argv.data());
-    r.errors = ::testing::internal::GetCapturedStderr();
-    return r;
+    return test::renderInProcess(args);
 }
 
 // Renders `lines` with `options` into the folder's "out.wav".
 RenderResult renderLines(const TempFolder& folder, const std::vector<std::string>& options,
                          const std::vector<std::string>& lines) {
-    std::vector<std::string> args{folder.file("out.wav")};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(folder.script(lines));
-    return render(args);
+    return test::renderScript(folder, "out.wav", options, lines);
 }
 
 void expectFormat(const WavFile& wav, std::uint32_t rate, int bits) {

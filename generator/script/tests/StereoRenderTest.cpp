@@ -1,6 +1,7 @@
 // The per-ear options of --render: their command line, and two-channel files whose left channel is
 // the mono render sample for sample.
 #include "HeadlessFixture.h"
+#include "RenderInProcess.h"
 #include "RenderOptions.h"
 #include "Renderer.h"
 #include "WavFile.h"
@@ -17,26 +18,11 @@ using test::readWav;
 using test::TempFolder;
 using test::WavFile;
 
-struct RenderResult {
-    int status = -1;
-    std::string errors;
-};
+using test::RenderResult;
 
 RenderResult render(const TempFolder& folder, const std::string& name,
                     const std::vector<std::string>& options, const std::vector<std::string>& lines) {
-    test::app();
-    std::vector<std::string> all{"tovinator", "--render", folder.file(name)};
-    all.insert(all.end(), options.begin(), options.end());
-    all.push_back(folder.script(lines));
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    RenderResult r;
-    ::testing::internal::CaptureStderr();
-    r.status = runRenderCommand(static_cast<int>(all.size()), argv.data());
-    r.errors = ::testing::internal::GetCapturedStderr();
-    return r;
+    return test::renderScript(folder, name, options, lines);
 }
 
 // Channel `c` of a two-channel file.
