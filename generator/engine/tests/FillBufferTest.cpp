@@ -8,14 +8,14 @@
 
 // Counts heap allocations, to hold the fill handler to "no allocation per buffer".
 static long g_allocations = 0;
-void* operator new(std::size_t size) {
+// Not inlined either way: g++ would otherwise see malloc() meet operator delete, or free() meet a
+// pointer from operator new, and warn, not knowing that the two are one pair.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     ++g_allocations;
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
 }
-// Not inlined: g++ would otherwise see free() meet a pointer from operator new and warn, not knowing
-// that this operator new is the malloc above.
 [[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
