@@ -148,7 +148,11 @@ TEST_F(GaplessPlay, TonesFollowWithoutAGapAndADelayIsItsLength) {
         const char* name;
         QStringList buffers;
     } sizes[] = {{"first-start buffers (4 x 16384 bytes)", {}},
-                 {"smallest buffers (2 x 4096 bytes)", {"--buffers", "2", "--buffer-size", "4096"}}};
+                 {"smallest buffers (2 x 4096 bytes)", {"--buffers", "2", "--buffer-size", "4096"}},
+                 // Two channels: a buffer holds twice the bytes, and the next line must still fit
+                 // the open device.
+                 {"stereo, first-start buffers", {"--stereo"}},
+                 {"stereo, smallest buffers", {"--stereo", "--buffers", "2", "--buffer-size", "4096"}}};
     for (const auto& size : sizes) {
         for (const bool gapless : {false, true}) {
             SCOPED_TRACE(std::string(size.name) + (gapless ? ", gapless" : ", as by default"));
