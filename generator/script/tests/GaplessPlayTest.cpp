@@ -2,6 +2,7 @@
 // PulseAudio server whose null sink's monitor is recorded at low latency. The gaps between tone
 // lines and the length of a delay line, with the option on and off, at the first-start buffers and
 // the smallest ones; each line's label printed when its sound begins.
+#include "NoDisplay.h"
 #include "PulseRecorder.h"
 #include "PulseServer.h"
 
@@ -84,10 +85,7 @@ Heard playAndRecord(const std::string& script, const QStringList& options) {
         return heard;
     }
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(environmentWithoutDisplay());
     QByteArray pending;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
         pending += process.readAllStandardOutput();

@@ -1,5 +1,6 @@
 // tovinator --play as users run it, as its own process without a display, heard through a private
 // PulseAudio server whose null sink's monitor is recorded.
+#include "NoDisplay.h"
 #include "PulseRecorder.h"
 #include "PulseServer.h"
 #include "WavFile.h"
@@ -34,10 +35,7 @@ struct Played {
 Played play(const QStringList& args, const std::string& input = {},
             const std::function<void(QProcess&)>& whilePlaying = {}, PulseRecorder* recorder = nullptr) {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(environmentWithoutDisplay());
     process.start(QStringLiteral(TOVINATOR_PROGRAM), QStringList{QStringLiteral("--play")} + args);
     if (!process.waitForStarted(5000))
         return {};

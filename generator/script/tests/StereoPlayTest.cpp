@@ -1,5 +1,6 @@
 // tovinator --play with the per-ear options, heard through a private PulseAudio server whose
 // two-channel null sink's monitor is recorded as two channels.
+#include "NoDisplay.h"
 #include "PulseRecorder.h"
 #include "PulseServer.h"
 
@@ -41,10 +42,7 @@ Heard playAndRecord(const QStringList& options) {
         return heard;
     }
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(environmentWithoutDisplay());
     // 22050 Hz bandwidth: the sink's own rate, so nothing is resampled on the way.
     process.start(QStringLiteral(TOVINATOR_PROGRAM),
                   QStringList{QStringLiteral("--play"), QString::fromStdString(script),
