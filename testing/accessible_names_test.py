@@ -158,13 +158,46 @@ def description_of(frame, name):
     return node.description if node is not None else None
 
 
-def run_program(env, argv):
-    return subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            start_new_session=True)
+def run_program(env, argv, log):
+    # What the program prints goes to a log of its own, shown when it does not turn up.
+    with open(log, "wb") as out:
+        return subprocess.Popen(argv, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+
+
+def registry_ready(pyatspi):
+    try:
+        return pyatspi.Registry.getDesktop(0).childCount >= 0
+    except Exception:
+        return False
+
+
+def why_missing(process, log):
+    """What to say when a program never appeared on the accessibility bus."""
+    state = "still running" if process.poll() is None else "exited with status %s" % process.returncode
+    with open(log, errors="replace") as f:
+        lines = f.read().splitlines()[-20:]
+    return "%s; its last output:\n  %s" % (state, "\n  ".join(lines) if lines else "(none)")
+
+
+def launch(pyatspi, env, argv, name, log, started):
+    """Starts a program and waits for it on the accessibility bus. A program that starts while the
+    registry is still settling can miss being listed; it is started once more in that case only."""
+    for attempt in (1, 2):
+        process = run_program(env, argv, log)
+        started.append(process)
+        app = wait_for(lambda: process.poll() is not None or application(pyatspi, name), 45.0)
+        if app not in (None, True):
+            return process, app
+        print("%s not on the accessibility bus (attempt %d): %s" % (name, attempt, why_missing(process, log)),
+              flush=True)
+        stop(process)
+        if app is True:
+            break  # it ended by itself: starting it again would only hide that
+    return None, None
 
 
 def stop(process):
-    if process.poll() is None:
+    if process is not None and process.poll() is None:
         os.killpg(process.pid, signal.SIGTERM)
         try:
             process.wait(10)
@@ -206,11 +239,13 @@ def main():
             fail("the accessibility bus never came up")
             return 1
         import pyatspi  # after the environment names our own buses
+        if not wait_for(lambda: registry_ready(pyatspi), 30.0):
+            fail("the accessibility registry never answered")
+            return 1
+        log = os.path.join(tmp, "program.log")
 
         # The generator's main window and its frequency slider window.
-        gen = run_program(env, [tovinator])
-        started.append(gen)
-        app = wait_for(lambda: application(pyatspi, "tovinator"))
+        gen, app = launch(pyatspi, env, [tovinator], "tovinator", log, started)
         if app is None:
             fail("tovinator never appeared on the accessibility bus")
             return 1
@@ -281,9 +316,7 @@ def main():
         script = os.path.join(tmp, "wait.tns")
         with open(script, "w") as f:
             f.write("delay 600\r\nend\r\n")
-        gen = run_program(env, [tovinator, script])
-        started.append(gen)
-        app = wait_for(lambda: application(pyatspi, "tovinator") if gen.poll() is None else None)
+        gen, app = launch(pyatspi, env, [tovinator, script], "tovinator", log, started)
         dialog = app and wait_for(lambda: next((w for w in frames(app) if find(w, "Weiter", "push button")), None))
         if not dialog:
             fail("the script dialog never showed")
@@ -295,9 +328,7 @@ def main():
         ed_script = os.path.join(tmp, "one.tns")
         with open(ed_script, "w") as f:
             f.write("rem Tovin Generator Script for Version 1.42 and 2\r\nsweep 100 1000 3 0 50 100 1\r\nend\r\n")
-        ed = run_program(env, [pandrel, ed_script])
-        started.append(ed)
-        app = wait_for(lambda: application(pyatspi, "Tovin Script Editor"))
+        ed, app = launch(pyatspi, env, [pandrel, ed_script], "Tovin Script Editor", log, started)
         editor = app and wait_for(lambda: showing_frame(pyatspi, app, "Skripteditor"))
         if not editor:
             desktop = pyatspi.Registry.getDesktop(0)
@@ -305,9 +336,7 @@ def main():
             fail("the editor window never showed (applications: %s; frames: %s)"
                  % (seen, [f.name for f in frames(app)] if app else None))
         else:
-            tab = wait_for(lambda: find(editor, "Zeile  2", "page tab"))
-            if tab is not None:
-                tab.queryAction().doAction(0)
+            # The editor opens on the script's first line, the sweep.
             if wait_for(lambda: find(editor, "Endfrequenz", "text")) is None:
                 fail("editor: the sweep line's fields did not show")
             check_window(pyatspi, editor, "editor",
