@@ -4,9 +4,9 @@
 # "gui" label (and the older "ui"), run one at a time and get the shared window-test support.
 # Tests that start their own sound server carry "sound"; those that take more than about
 # twenty seconds carry "slow": ctest -LE "gui|sound|slow" runs the quick, headless rest.
-# Names: the subsystem's folder, the topic, "_test" (shell_main_window_test, script_play_command_test);
-# ctest -R picks a subsystem by its first word (the output's and the core's older names start
-# with "tovin_").
+# Names: the subsystem's folder, the topic, "_test" (shell_main_window_test, core_alsa_test); a
+# program that gathers many topics of one subsystem ends in "_tests" (engine_tests). ctest -R
+# picks a subsystem by its first word (ctest -R '^core_').
 function(tovin_add_test name)
     cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
     # A shared fixture is listed by its bare name (PrivateSessionBus.h) from any folder: it is found

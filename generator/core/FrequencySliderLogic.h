@@ -20,21 +20,29 @@ std::string maxFreqText(std::int32_t fs);
 
 } // namespace sliderscale
 
+// What the core sets on the slider window: the slider's position (the recompute follows the
+// frequency), its highest position and the upper bound's text (both follow the sample rate). The
+// slider window implements it and hands it to the core once it exists.
+class FrequencySliderDisplay {
+public:
+    virtual ~FrequencySliderDisplay() = default;
+
+    virtual void setSliderPosition(int position) = 0;
+    virtual void setHighest(int position) = 0;
+    virtual void setMaxFreqText(const std::string& text) = 0;
+};
+
 // What the slider's handlers touch: the track bar and the two bound fields of the slider window,
 // and the frequency field, the page and the sample rate of the main window.
-class FrequencySliderView {
+class FrequencySliderView : public FrequencySliderDisplay {
 public:
-    virtual ~FrequencySliderView() = default;
-
     virtual int position() const = 0;
     virtual int lowest() const = 0;
     virtual int highest() const = 0;
     virtual void setLowest(int position) = 0;
-    virtual void setHighest(int position) = 0;
     virtual std::string minFreqText() const = 0;
     virtual std::string maxFreqText() const = 0;
     virtual void setMinFreqText(const std::string& text) = 0;
-    virtual void setMaxFreqText(const std::string& text) = 0;
     virtual bool sliderWindowActive() const = 0; // the slider window is the program's active window
 
     virtual std::string frequencyText() const = 0; // fEdit

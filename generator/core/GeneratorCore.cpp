@@ -1,5 +1,6 @@
 #include "GeneratorCore.h"
 
+#include "FrequencySliderLogic.h"
 #include "MemoryToneFields.h"
 
 namespace tovin {
@@ -128,6 +129,10 @@ void GeneratorCore::setScreenSaverOptionChecked(bool checked) {
     m_screenSaver.setOptionChecked(checked);
 }
 
+void GeneratorCore::attachSlider(FrequencySliderDisplay* slider) {
+    m_output.attachSlider(slider);
+}
+
 void GeneratorCore::setPlaybackTap(PlaybackTap* tap) {
     m_audioOut.setTap(tap);
 }
@@ -159,7 +164,8 @@ bool GeneratorCore::freqSliderChecked() const {
 }
 
 void GeneratorCore::setSliderPosition(int position) {
-    m_view.setSliderPosition(position);
+    if (FrequencySliderDisplay* slider = m_output.slider())
+        slider->setSliderPosition(position);
 }
 
 void GeneratorCore::showError(const std::string& message) {

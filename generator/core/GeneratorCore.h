@@ -4,6 +4,7 @@
 #include "GeneratorView.h"
 #include "OutputController.h"
 #include "ScreenSaverInhibition.h"
+#include "ScriptOutput.h"
 
 #include "EngineState.h"
 #include "ToneFields.h"
@@ -17,6 +18,7 @@
 
 namespace tovin {
 
+class FrequencySliderDisplay;
 class MemoryToneFields;
 class PlaybackTap;
 
@@ -24,7 +26,7 @@ class PlaybackTap;
 // handlers, the output and its switching, wired together once, here, against the view it is given.
 // The window and the headless generator each own one and reach it only through the operations
 // below, each named for what happens; the parts stay inside.
-class GeneratorCore : private ToneContext {
+class GeneratorCore : public ScriptOutput, private ToneContext {
 public:
     // `devices`: the ALSA names of the devices listed at start-up (WaveDevice k opens the k-th).
     // `screenSaverBus` keeps the screen saver off while a tone plays (none: it is left alone).
@@ -37,23 +39,23 @@ public:
 
     // --- Switching ---
     // ON/OFF, F5 or a script's tone line: on with the fields' tone, or off when it plays.
-    void switchOnOrOff();
+    void switchOnOrOff() override;
     // Stops the output at once (no flash follows).
-    void stop();
+    void stop() override;
     // The script dialog's buttons: Next stops the output and lets a waiting script go on; Cancel
     // does the same and hides the dialog, which ends the script.
     void scriptNext();
     void scriptCancel();
     // Whether a tone switched on has not yet ended; a delay line sets it for its steps.
-    bool signalRunning() const;
-    void setSignalRunning(bool running);
+    bool signalRunning() const override;
+    void setSignalRunning(bool running) override;
     // Whether the output is open and playing.
     bool playing() const;
     // The option "gapless scripts" (GaplessScripts): a script's lines as one stream on the open
     // device. The stream a script player queues into while it is on; none while it is off.
     void setGaplessScripts(bool on);
     bool gaplessScripts() const;
-    ScriptStream* scriptStream();
+    ScriptStream* scriptStream() override;
 
     // --- Output settings ---
     // At creation: the resolution, then the sample rate from the bandwidth list; no recompute.
@@ -84,6 +86,9 @@ public:
     void setScreenSaverOptionChecked(bool checked);
     // Who hears each buffer as it begins to sound (the signal view); none: nobody.
     void setPlaybackTap(PlaybackTap* tap);
+    // The frequency slider window, given once it exists (none: nothing is shown on it). The core
+    // sets its position, its highest position and its upper bound's text.
+    void attachSlider(FrequencySliderDisplay* slider);
 
     // --- Looking inside (views, tests and benchmarks read; nothing here changes anything) ---
     const EngineState& engineState() const { return m_state; }

@@ -6,7 +6,8 @@
 namespace tovin {
 
 // What the core needs of the window around it: the output-settings lists, the lamp, the message
-// boxes, the script dialog, the flash and the frequency slider. Handed to GeneratorCore when it is
+// boxes, the end of a running script, the flash and whether the frequency slider is shown (the
+// slider window itself is given to the core as a FrequencySliderDisplay). Handed to GeneratorCore when it is
 // built; the main window implements it, and so do the headless generator and the tests.
 class GeneratorView {
 public:
@@ -25,16 +26,14 @@ public:
     // The platform's error box for a conversion error that ended an event handler.
     virtual void showError(const std::string& text) = 0;
 
-    virtual void hideScriptDialog() = 0;
+    // A running script ends (Cancel, or the sound card failed): the window hides the script's
+    // progress dialog, which the script player takes as the end of the run.
+    virtual void endScript() = 0;
     virtual bool flashWhenFinished() const = 0; // Flashscreenwhenfinished1 checked
     virtual void runFlash() = 0;                // btnFlashClick; returns when the flash is over
 
-    // The frequency slider window: whether it is shown (menu item FreqSlider1), its position, its
-    // maximum and its maximum-frequency text.
+    // Whether the frequency slider window is shown (menu item FreqSlider1).
     virtual bool freqSliderChecked() const = 0;
-    virtual void setSliderPosition(int position) = 0;
-    virtual void setSliderMaximum(int position) = 0;
-    virtual void setMaxFreqText(const std::string& text) = 0;
 
     // Every recompute, before it tests the frequency fields at the sample rate `fs` (see
     // FrequencyLimits.h): a window marks the fields it will reject, a headless run notes them.

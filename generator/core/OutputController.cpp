@@ -51,7 +51,7 @@ void OutputController::soundcardFailed() {
                        m_out.ErrorMessage());
     stopsignal();
     m_signalRunning = false;
-    m_view.hideScriptDialog();
+    m_view.endScript();
 }
 
 void OutputController::stopsignal() {
@@ -66,7 +66,7 @@ void OutputController::scriptNext() {
 
 void OutputController::scriptCancel() {
     scriptNext();
-    m_view.hideScriptDialog();
+    m_view.endScript();
 }
 
 void OutputController::AudioOut1Start() {
@@ -115,8 +115,10 @@ bool OutputController::AudioOut1FillBuffer(std::uint8_t* buffer, int& size) {
 void OutputController::FSListChange() {
     m_state.Fs = FsFromBandwidth(m_fields.bandwidthText());
     const std::int32_t half = m_state.Fs / 2;
-    m_view.setSliderMaximum(sliderscale::highestPosition(m_state.Fs));
-    m_view.setMaxFreqText(sliderscale::maxFreqText(m_state.Fs));
+    if (m_slider) {
+        m_slider->setHighest(sliderscale::highestPosition(m_state.Fs));
+        m_slider->setMaxFreqText(sliderscale::maxFreqText(m_state.Fs));
+    }
     for (ToneText field : {ToneText::fEdit, ToneText::fInit, ToneText::fFinal}) {
         if (static_cast<long double>(IntlStrToFloat(m_fields.text(field))) > half)
             m_fields.setText(field, std::to_string(half));

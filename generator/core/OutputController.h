@@ -14,6 +14,8 @@
 
 namespace tovin {
 
+class FrequencySliderDisplay;
+
 // Switches the output on and off and handles its notifications; the window binds OnButton, F5,
 // FSList and cboSoundQuality to it. With gapless scripts on, it is also a script's stream.
 class OutputController : private ScriptStream {
@@ -47,6 +49,11 @@ public:
     // AudioOut's OnSoundQueued: a held stream has queued all of a line's sound.
     void soundQueued();
 
+    // The slider window once it exists (none: what would go to it is dropped, as during the main
+    // window's creation).
+    void attachSlider(FrequencySliderDisplay* slider) { m_slider = slider; }
+    FrequencySliderDisplay* slider() const { return m_slider; }
+
 private:
     void switchOn();
     void soundcardFailed();
@@ -69,6 +76,7 @@ private:
     ToneLogic& m_logic;
     AudioOut& m_out;
     GeneratorView& m_view;
+    FrequencySliderDisplay* m_slider = nullptr;
     bool m_signalRunning = false;
     bool m_switchedOffByUser = false; // the next stop must not flash
     StereoVoice m_stereo;             // the per-ear options of the playback, set at switch-on

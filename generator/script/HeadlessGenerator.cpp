@@ -43,7 +43,7 @@ void HeadlessGenerator::CancelClick() {
     m_core->scriptCancel();
 }
 
-void HeadlessGenerator::OnButtonClick() {
+void HeadlessGenerator::switchOnOrOff() {
     m_switchingOn = true;
     m_rejected.reset();
     try {
@@ -68,16 +68,6 @@ void HeadlessGenerator::frequenciesChecked(std::int32_t fs) {
 
 void HeadlessObserver::rejectedLine(const std::string& note) {
     std::cerr << "tovinator: " << note << '\n';
-}
-
-void HeadlessGenerator::stopsignal() {
-    m_core->stop();
-}
-bool HeadlessGenerator::SignalRunning() const {
-    return m_core->signalRunning();
-}
-void HeadlessGenerator::setSignalRunning(bool running) {
-    m_core->setSignalRunning(running);
 }
 
 void HeadlessGenerator::showScriptDialog(const std::string& caption) {
@@ -133,7 +123,7 @@ void HeadlessGenerator::sleepStep() {
     step.start();
     QTimer wakeUp;
     wakeUp.start(10);
-    while (SignalRunning() && step.elapsed() < 100)
+    while (signalRunning() && step.elapsed() < 100)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 

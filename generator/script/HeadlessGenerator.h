@@ -61,16 +61,16 @@ public:
 // progress dialog that is only a flag. Creating it runs the start-up steps that matter for the
 // sound: the main window's creation with the given settings, then the frequency slider window's
 // FSListChange. The renderer, --play (on the ALSA backend) and the tests drive the script player
-// through it.
-class HeadlessGenerator : public GeneratorView, public ScriptHost {
+// through it. Its output is the core's, with each switch-on watched for rejected frequencies.
+class HeadlessGenerator : public GeneratorView, public ScriptHost, public ScriptOutput {
 public:
     HeadlessGenerator(const HeadlessSettings& settings, std::unique_ptr<AudioBackend> backend,
                       HeadlessObserver& observer);
 
-    void Runscript(const std::string& filename) { ScriptPlayer(*this).Runscript(filename); }
+    void Runscript(const std::string& filename) { ScriptPlayer(*this, *this).Runscript(filename); }
     // A script that is not a file by name (standard input); `caption` names it.
     void Runscript(const std::string& caption, std::istream& script) {
-        ScriptPlayer(*this).Runscript(caption, script);
+        ScriptPlayer(*this, *this).Runscript(caption, script);
     }
 
     // The progress dialog's buttons.
@@ -87,12 +87,15 @@ public:
     void keepLabels(bool keep) { m_keepLabels = keep; }
     const std::vector<std::string>& labels() const { return m_labels; }
 
+    // ScriptOutput
+    void switchOnOrOff() override;
+    void stop() override { m_core->stop(); }
+    bool signalRunning() const override { return m_core->signalRunning(); }
+    void setSignalRunning(bool running) override { m_core->setSignalRunning(running); }
+    ScriptStream* scriptStream() override { return m_core->scriptStream(); }
+
     // ScriptHost
     ToneFields& toneFields() override { return m_fields; }
-    void OnButtonClick() override;
-    void stopsignal() override;
-    bool SignalRunning() const override;
-    void setSignalRunning(bool running) override;
     void setMainWindowEnabled(bool enabled) override { m_mainWindowEnabled = enabled; }
     void repaintMainWindow() override {}
     void showScriptDialog(const std::string& caption) override;
@@ -106,7 +109,6 @@ public:
     void delayFinished(std::int64_t steps) override;
     bool repeatAllowed() override;
     void lineStarted(int line) override { m_line = line; }
-    ScriptStream* scriptStream() override { return m_core->scriptStream(); }
 
     // GeneratorView
     std::string buffersText() const override { return m_settings.buffers; }
@@ -115,13 +117,11 @@ public:
     void setOutputSettingsEnabled(bool) override {}
     void setLedRunning(bool) override {}
     void showMessage(const std::string& text) override;
+    void endScript() override { hideScriptDialog(); }
     void showError(const std::string& text) override { m_observer.toneFieldError(text); }
     bool flashWhenFinished() const override { return false; }
     void runFlash() override {}
     bool freqSliderChecked() const override { return false; }
-    void setSliderPosition(int) override {}
-    void setSliderMaximum(int) override {}
-    void setMaxFreqText(const std::string&) override {}
     void frequenciesChecked(std::int32_t fs) override;
 
 private:

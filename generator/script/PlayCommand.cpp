@@ -71,7 +71,7 @@ public:
         m_script.setStopCheck([] { return g_stopSignal != 0; });
         m_clock.start();
         m_script.play(generator);
-        generator.stopsignal();
+        generator.stop();
         m_progress.clear();
         m_generator = nullptr;
         if (g_stopSignal)

@@ -101,7 +101,7 @@ public:
                                                      : std::nullopt);
         m_progress = &progress;
         m_script.play(generator);
-        generator.stopsignal();
+        generator.stop();
         // Whatever ended the run, the file holds a valid WAV of what was played: keep it.
         try {
             m_wav->close();

@@ -5,12 +5,12 @@
 
 namespace tovin {
 
-class ScriptStream;
 class ToneFields;
 
-// What the script player needs of the generator: the main window's tone fields and ON/OFF
-// operation, the running flag, the progress dialog and the message loop. The main window
-// implements it; the offline renderer and the tests have headless hosts.
+// What the script player needs of the generator around the output (the output itself it reaches
+// through ScriptOutput): the main window's tone fields, the progress dialog, the message boxes and
+// the message loop. The main window implements it; the offline renderer and the tests have
+// headless hosts.
 class ScriptHost {
 public:
     enum class Message { Pause, InvalidCommand, Error };
@@ -18,10 +18,6 @@ public:
     virtual ~ScriptHost() = default;
 
     virtual ToneFields& toneFields() = 0;
-    virtual void OnButtonClick() = 0;
-    virtual void stopsignal() = 0;
-    virtual bool SignalRunning() const = 0;
-    virtual void setSignalRunning(bool running) = 0;
 
     virtual void setMainWindowEnabled(bool enabled) = 0;
     virtual void repaintMainWindow() = 0;
@@ -50,10 +46,6 @@ public:
     virtual void delayFinished(std::int64_t steps) { (void)steps; }
     // A "repeat" line is about to start the script again; false ends the run there instead.
     virtual bool repeatAllowed() { return true; }
-
-    // With gapless scripts on: the output as one stream across the lines (none: each line starts
-    // and stops the output, as by default). Asked once when a run begins.
-    virtual ScriptStream* scriptStream() { return nullptr; }
 };
 
 } // namespace tovin

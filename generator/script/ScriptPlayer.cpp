@@ -19,7 +19,8 @@ namespace tovin {
 // plays, so the line's label waits until that sound has been heard and the line's own begins.
 class ScriptPlayer::Labels {
 public:
-    Labels(ScriptHost& host, ScriptStream* stream) : m_host(host), m_stream(stream) {}
+    Labels(ScriptHost& host, ScriptOutput& output, ScriptStream* stream)
+        : m_host(host), m_output(output), m_stream(stream) {}
 
     void show(const std::string& text) {
         if (!m_stream || (m_waiting.empty() && !m_stream->held())) {
@@ -56,7 +57,7 @@ public:
     void waitWhileRunning() {
         m_host.processMessages();
         update();
-        while (m_host.SignalRunning()) {
+        while (m_output.signalRunning()) {
             m_host.waitForMessages();
             update();
         }
@@ -75,6 +76,7 @@ private:
         std::string text;
     };
     ScriptHost& m_host;
+    ScriptOutput& m_output;
     ScriptStream* m_stream;
     std::deque<Waiting> m_waiting;
 };
@@ -82,8 +84,9 @@ private:
 // One run of a script: the open file, the line counter and the nine field slots.
 class ScriptPlayer::Run {
 public:
-    Run(ScriptHost& host, std::istream& file, ScriptStream* stream, Labels& labels)
-        : m_host(host), m_fields(host.toneFields()), m_reader(file), m_stream(stream), m_labels(labels) {}
+    Run(ScriptHost& host, ScriptOutput& output, std::istream& file, ScriptStream* stream, Labels& labels)
+        : m_host(host), m_output(output), m_fields(host.toneFields()), m_reader(file), m_stream(stream),
+          m_labels(labels) {}
 
     void playLines() {
         do {
@@ -164,7 +167,7 @@ private:
     void switchOn() {
         if (m_stream)
             m_labels.soundFollows();
-        m_host.OnButtonClick();
+        m_output.switchOnOrOff();
     }
 
     // The delay's steps, or nothing when its length is unreadable.
@@ -190,7 +193,7 @@ private:
                 return;
             }
         }
-        m_host.setSignalRunning(true);
+        m_output.setSignalRunning(true);
         std::int64_t steps = 0;
         for (;;) {
             m_host.sleepStep();
@@ -202,13 +205,13 @@ private:
                 wanted = 10 * static_cast<std::int64_t>(StrToIntStrict(m_slots.field(2)));
             } catch (const ConversionError&) {
                 // The flag is the delay's own: left set, it would hold the next run's first wait.
-                m_host.setSignalRunning(false);
+                m_output.setSignalRunning(false);
                 throw;
             }
-            if (steps >= wanted || !m_host.SignalRunning())
+            if (steps >= wanted || !m_output.signalRunning())
                 break;
         }
-        m_host.setSignalRunning(false);
+        m_output.setSignalRunning(false);
         m_host.delayFinished(steps);
     }
 
@@ -222,6 +225,7 @@ private:
     }
 
     ScriptHost& m_host;
+    ScriptOutput& m_output;
     ToneFields& m_fields;
     ScriptLineReader m_reader;
     ScriptStream* m_stream;
@@ -246,8 +250,8 @@ void ScriptPlayer::run(const std::string& caption, std::istream* script, const s
     m_host.showScriptDialog(caption);
 
     std::ifstream file;
-    ScriptStream* const stream = m_host.scriptStream();
-    Labels labels(m_host, stream);
+    ScriptStream* const stream = m_output.scriptStream();
+    Labels labels(m_host, m_output, stream);
     if (stream)
         stream->beginRun();
     // Every way out leaves the generator as the run found it: dialog hidden, file closed, loop
@@ -278,7 +282,7 @@ void ScriptPlayer::run(const std::string& caption, std::istream* script, const s
                 return;
             }
         }
-        Run run(m_host, script ? *script : file, stream, labels);
+        Run run(m_host, m_output, script ? *script : file, stream, labels);
         run.playLines();
     } catch (const ConversionError& e) {
         failWith(e.what());
@@ -288,7 +292,7 @@ void ScriptPlayer::run(const std::string& caption, std::istream* script, const s
         return;
     } catch (...) {
         if (stream)
-            m_host.stopsignal();
+            m_output.stop();
         finish();
         throw;
     }

@@ -1,18 +1,19 @@
 #pragma once
 
 #include "ScriptHost.h"
+#include "ScriptOutput.h"
 
 #include <istream>
 #include <string>
 
 namespace tovin {
 
-// Plays a tone script line by line through its host: tone and sweep lines are typed into the tone
-// fields and switched on with OnButtonClick, then the player handles messages until the output has
+// Plays a tone script line by line through its host and the output: tone and sweep lines are typed
+// into the tone fields and switched on, then the player handles messages until the output has
 // stopped. Runs on the GUI thread inside the operation that started it.
 class ScriptPlayer {
 public:
-    explicit ScriptPlayer(ScriptHost& host) : m_host(host) {}
+    ScriptPlayer(ScriptHost& host, ScriptOutput& output) : m_host(host), m_output(output) {}
 
     // Returns when the script has ended: by "end", an invalid line, Cancel, a failed start, or an
     // error. Every way out hides the dialog, closes the file, restores the loop check mark and
@@ -36,6 +37,7 @@ private:
     class Labels;
     void run(const std::string& caption, std::istream* script, const std::string& filename);
     ScriptHost& m_host;
+    ScriptOutput& m_output;
 };
 
 } // namespace tovin

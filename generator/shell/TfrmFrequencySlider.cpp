@@ -80,10 +80,6 @@ void TfrmFrequencySlider::MaxFreqEditExit() {
     m_host.guarded([this] { m_logic.MaxFreqEditExit(); });
 }
 
-void TfrmFrequencySlider::setSliderMaximum(int position) {
-    FreqSlider->setMaximum(position);
-}
-
 void TfrmFrequencySlider::setSliderPosition(int position) {
     FreqSlider->setValue(position);
 }

@@ -41,10 +41,11 @@ public:
     void MinFreqEditExit();
     void MaxFreqEditExit();
 
-    // Called by the main window: the bandwidth step and the recompute.
-    void setSliderMaximum(int position);
+    // FrequencySliderDisplay: set by the core (the bandwidth step and the recompute).
+    FrequencySliderDisplay& display() { return *this; }
+    void setSliderPosition(int position) override;
+    void setHighest(int position) override;
     void setMaxFreqText(const std::string& text) override;
-    void setSliderPosition(int position);
     // Opening: the slider goes to the frequency of `text` when it is a positive number.
     void moveToFrequencyText(const std::string& text);
 
@@ -64,7 +65,6 @@ private:
     int lowest() const override;
     int highest() const override;
     void setLowest(int position) override;
-    void setHighest(int position) override;
     std::string minFreqText() const override;
     std::string maxFreqText() const override;
     void setMinFreqText(const std::string& text) override;

@@ -164,11 +164,11 @@ void TfrmGenerator::btnFlashClick() {
     runFlash();
 }
 
+// Conversion errors stop at the core's one boundary, which shows them through showError; anything
+// else that would leave an event handler is shown here instead of ending the program.
 void TfrmGenerator::guarded(const std::function<void()>& handler) {
     try {
-        handler();
-    } catch (const ConversionError& e) {
-        showErrorBox(messageBoxOwner(), QString::fromStdString(e.what()));
+        m_core->guarded(handler);
     } catch (const std::exception& e) {
         showErrorBox(messageBoxOwner(), QString::fromStdString(e.what()));
     } catch (...) {
@@ -223,7 +223,7 @@ void TfrmGenerator::frequenciesChecked(std::int32_t fs) {
     m_frequencyMarks.checked(m_toneFields, fs);
 }
 
-void TfrmGenerator::hideScriptDialog() {
+void TfrmGenerator::endScript() {
     if (m_scriptDialog)
         m_scriptDialog->hide();
 }

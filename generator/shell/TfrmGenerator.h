@@ -66,7 +66,8 @@ public:
     TfrmScript* scriptDialog() const { return m_scriptDialog; }
     void setFlashWindow(TfrmFlash* flash) { m_flash = flash; }
     TfrmFlash* flashWindow() const { return m_flash; }
-    void setFrequencySlider(TfrmFrequencySlider* slider) { m_slider = slider; }
+    // The slider window; the core sets its position and range from now on.
+    void setFrequencySlider(TfrmFrequencySlider* slider);
     TfrmFrequencySlider* frequencySlider() const { return m_slider; }
     // What the slider window is created with.
     FrequencySliderHost& frequencySliderHost() { return *this; }
@@ -146,13 +147,10 @@ private:
     void setLedRunning(bool running) override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
-    void hideScriptDialog() override;
+    void endScript() override;
     bool flashWhenFinished() const override;
     void runFlash() override;
     bool freqSliderChecked() const override;
-    void setSliderPosition(int position) override;
-    void setSliderMaximum(int position) override;
-    void setMaxFreqText(const std::string& text) override;
     void frequenciesChecked(std::int32_t fs) override;
 
     // FrequencySliderHost, in TfrmGeneratorSlider.cpp.

@@ -26,20 +26,15 @@ void TfrmGenerator::runFlash() {
         m_flash->flash();
 }
 
-// A request before the slider window exists (creation, restored settings) is ignored.
-void TfrmGenerator::setSliderPosition(int position) {
+// Until the slider window exists (creation, restored settings) the core's requests to it are
+// dropped; it is detached again when it goes.
+void TfrmGenerator::setFrequencySlider(TfrmFrequencySlider* slider) {
     if (m_slider)
-        m_slider->setSliderPosition(position);
-}
-
-void TfrmGenerator::setSliderMaximum(int position) {
-    if (m_slider)
-        m_slider->setSliderMaximum(position);
-}
-
-void TfrmGenerator::setMaxFreqText(const std::string& text) {
-    if (m_slider)
-        m_slider->setMaxFreqText(text);
+        disconnect(m_slider, &QObject::destroyed, this, nullptr);
+    m_slider = slider;
+    m_core->attachSlider(slider ? &slider->display() : nullptr);
+    if (slider)
+        connect(slider, &QObject::destroyed, this, [this] { m_core->attachSlider(nullptr); });
 }
 
 std::string TfrmGenerator::frequencyText() const {

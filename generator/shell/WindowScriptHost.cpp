@@ -1,6 +1,6 @@
 #include "WindowScriptHost.h"
 
-#include "GeneratorCore.h"
+#include "ScriptOutput.h"
 #include "MessageBoxes.h"
 #include "ScriptPlayer.h"
 #include "TfrmScript.h"
@@ -13,32 +13,13 @@
 
 namespace tovin {
 
-WindowScriptHost::WindowScriptHost(QWidget& mainWindow, ToneFields& fields, GeneratorCore& output,
-                                   TfrmScript& dialog)
-    : m_window(mainWindow), m_fields(fields), m_output(output), m_dialog(dialog) {
+WindowScriptHost::WindowScriptHost(QWidget& mainWindow, ToneFields& fields, TfrmScript& dialog)
+    : m_window(mainWindow), m_fields(fields), m_dialog(dialog) {
     m_wakeUp.setInterval(100);
 }
 
 ToneFields& WindowScriptHost::toneFields() {
     return m_fields;
-}
-
-// The player calls the output directly, not the window's guarded handler: a conversion error of
-// a tone line must reach the player, which shows it and ends the run.
-void WindowScriptHost::OnButtonClick() {
-    m_output.switchOnOrOff();
-}
-
-void WindowScriptHost::stopsignal() {
-    m_output.stop();
-}
-
-bool WindowScriptHost::SignalRunning() const {
-    return m_output.signalRunning();
-}
-
-void WindowScriptHost::setSignalRunning(bool running) {
-    m_output.setSignalRunning(running);
 }
 
 void WindowScriptHost::setMainWindowEnabled(bool enabled) {
@@ -97,14 +78,10 @@ void WindowScriptHost::sleepStep() {
     QThread::msleep(100);
 }
 
-ScriptStream* WindowScriptHost::scriptStream() {
-    return m_output.scriptStream();
-}
-
-void runScriptInWindow(QWidget& mainWindow, ToneFields& fields, GeneratorCore& output, TfrmScript& dialog,
+void runScriptInWindow(QWidget& mainWindow, ToneFields& fields, ScriptOutput& output, TfrmScript& dialog,
                        const QString& path) {
-    WindowScriptHost host(mainWindow, fields, output, dialog);
-    ScriptPlayer(host).Runscript(QFile::encodeName(path).toStdString());
+    WindowScriptHost host(mainWindow, fields, dialog);
+    ScriptPlayer(host, output).Runscript(QFile::encodeName(path).toStdString());
 }
 
 } // namespace tovin

@@ -9,20 +9,16 @@ class QWidget;
 
 namespace tovin {
 
-class GeneratorCore;
+class ScriptOutput;
 class TfrmScript;
 
-// The script player's host in the program: the main window's tone fields and ON/OFF operation,
-// the progress dialog frmScript and the application's event loop.
+// The script player's host in the program: the main window's tone fields, the progress dialog
+// frmScript and the application's event loop.
 class WindowScriptHost : public ScriptHost {
 public:
-    WindowScriptHost(QWidget& mainWindow, ToneFields& fields, GeneratorCore& output, TfrmScript& dialog);
+    WindowScriptHost(QWidget& mainWindow, ToneFields& fields, TfrmScript& dialog);
 
     ToneFields& toneFields() override;
-    void OnButtonClick() override;
-    void stopsignal() override;
-    bool SignalRunning() const override;
-    void setSignalRunning(bool running) override;
 
     void setMainWindowEnabled(bool enabled) override;
     void repaintMainWindow() override;
@@ -37,23 +33,23 @@ public:
     void processMessages() override;
     void waitForMessages() override;
     void sleepStep() override;
-    ScriptStream* scriptStream() override;
 
 private:
     QWidget* messageOwner() const;
 
     QWidget& m_window;
     ToneFields& m_fields;
-    GeneratorCore& m_output;
     TfrmScript& m_dialog;
     // Wakes the wait for a tone now and then, so it re-tests the running flag even if nothing
     // else arrives.
     QTimer m_wakeUp;
 };
 
-// Plays a script in the program's windows and returns when it has ended. `path` is the file's
+// Plays a script in the program's windows and returns when it has ended. The player switches
+// through `output` directly, not through the window's guarded handler: a conversion error of a
+// tone line must reach the player, which shows it and ends the run. `path` is the file's
 // name as the user gave it; the file is opened by its bytes in the local encoding.
-void runScriptInWindow(QWidget& mainWindow, ToneFields& fields, GeneratorCore& output, TfrmScript& dialog,
+void runScriptInWindow(QWidget& mainWindow, ToneFields& fields, ScriptOutput& output, TfrmScript& dialog,
                        const QString& path);
 
 } // namespace tovin

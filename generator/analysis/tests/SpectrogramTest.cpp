@@ -14,7 +14,7 @@ namespace {
 
 QGuiApplication& guiApp() {
     static int argc = 1;
-    static char name[] = "tovin_analysis_tests";
+    static char name[] = "analysis_tests";
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
     return app;

@@ -71,6 +71,7 @@ struct SliderFields : FrequencySliderView {
     bool constantSelected = false;
     std::int32_t fs = 22050;
 
+    void setSliderPosition(int p) override { pos = p; }
     int position() const override { return pos; }
     int lowest() const override { return low; }
     int highest() const override { return high; }

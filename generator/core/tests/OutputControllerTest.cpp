@@ -34,6 +34,7 @@ struct Generator {
     explicit Generator(const std::string& bandwidth = "22050") {
         test::app();
         core.bindFields(fields);
+        core.attachSlider(&view);
         fields.setBandwidthText(bandwidth);
         view.buffers = "2";
         view.bufferSize = "4096";

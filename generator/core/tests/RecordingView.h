@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventLoop.h"
+#include "FrequencySliderLogic.h"
 #include "GeneratorView.h"
 
 #include <string>
@@ -8,8 +9,9 @@
 
 namespace tovin::test {
 
-// A headless view that records what the core did to it, in order.
-class RecordingView : public GeneratorView {
+// A headless view that records what the core did to it, in order; attached as the slider window
+// too, it records what the core set there.
+class RecordingView : public GeneratorView, public FrequencySliderDisplay {
 public:
     std::string buffers = "4";
     std::string bufferSize = "16384";
@@ -50,7 +52,7 @@ public:
         errors.push_back(text);
         log.push_back("error");
     }
-    void hideScriptDialog() override {
+    void endScript() override {
         ++scriptDialogHides;
         log.push_back("hideScript");
     }
@@ -60,8 +62,9 @@ public:
         log.push_back("flash");
     }
     bool freqSliderChecked() const override { return sliderShown; }
+    // FrequencySliderDisplay, once attached to the core.
     void setSliderPosition(int position) override { sliderPositions.push_back(position); }
-    void setSliderMaximum(int position) override { sliderMaximum = position; }
+    void setHighest(int position) override { sliderMaximum = position; }
     void setMaxFreqText(const std::string& text) override { maxFreqText = text; }
 };
 

@@ -230,6 +230,6 @@ TEST(GaplessStream, ADeviceLostMidScriptEndsTheRunWithOneMessage) {
     EXPECT_EQ(order, (std::vector<std::string>{"Zeile 1: tone", "Zeile 2: tone"}));
     EXPECT_FALSE(generator.scriptDialogVisible());
     EXPECT_TRUE(generator.mainWindowEnabled());
-    EXPECT_FALSE(generator.SignalRunning());
+    EXPECT_FALSE(generator.signalRunning());
     EXPECT_FALSE(generator.core().output().Active());
 }

@@ -79,7 +79,7 @@ public:
         EXPECT_FALSE(generator->scriptDialogVisible());
         EXPECT_TRUE(generator->mainWindowEnabled());
         EXPECT_EQ(generator->fields().isChecked(ToneCheck::chkLoop), loop);
-        EXPECT_FALSE(generator->SignalRunning());
+        EXPECT_FALSE(generator->signalRunning());
         EXPECT_FALSE(generator->core().playing());
     }
 

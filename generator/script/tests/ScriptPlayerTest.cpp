@@ -30,7 +30,7 @@ TEST(ScriptPlayer, OneToneScriptPlaysAndLeavesTheGeneratorAsItWas) {
     bool disabledWhilePlaying = false;
     bool loopOffWhilePlaying = false;
     run.onProcessMessages = [&] {
-        if (run->SignalRunning()) {
+        if (run->signalRunning()) {
             disabledWhilePlaying = !run->mainWindowEnabled() && run->scriptDialogVisible();
             loopOffWhilePlaying = !run->fields().isChecked(ToneCheck::chkLoop);
         }
@@ -70,7 +70,7 @@ TEST(ScriptPlayer, ShortLineTakesTheMissingValuesFromEarlierPositions) {
     HeadlessRun run;
     std::map<std::string, std::int32_t> toneSamples;
     run.onProcessMessages = [&] {
-        if (run->SignalRunning())
+        if (run->signalRunning())
             toneSamples[run->labels().back()] = run->core().engineState().ToneSamples;
     };
     run->Runscript(folder.script({"tone 440 2 5 30 80 ", "tone 528", "end"}));
@@ -93,7 +93,7 @@ TEST(ScriptPlayer, SweepLinesSetTheSweepPageAndTheLogarithmicFlag) {
     HeadlessRun run;
     std::map<std::string, bool> logarithmic;
     run.onProcessMessages = [&] {
-        if (run->SignalRunning())
+        if (run->signalRunning())
             logarithmic[run->labels().back()] = run->fields().isChecked(ToneCheck::Logarithmic);
     };
     run->Runscript(folder.script({"sweep 100 2000 1 0 0 100 0 ", // linear
@@ -168,7 +168,7 @@ TEST(ScriptPlayer, DelayWaitsTenStepsPerSecondAndAtLeastOne) {
         std::vector<std::int64_t> finished;
         run.onSleepStep = [&] {
             ++sleeps;
-            runningDuringDelay = runningDuringDelay && run->SignalRunning();
+            runningDuringDelay = runningDuringDelay && run->signalRunning();
         };
         run.onDelayFinished = [&](std::int64_t steps) { finished.push_back(steps); };
         run->Runscript(folder.script({"delay " + c.argument, "pause ", "end"}));
@@ -291,7 +291,7 @@ TEST(ScriptPlayer, ADeviceLostDuringAToneEndsTheRunAsAFailedStartDoes) {
     bool failed = false;
     run.onProcessMessages = [&] {
         // Once the first tone plays, the sound server goes away.
-        if (!failed && run->SignalRunning()) {
+        if (!failed && run->signalRunning()) {
             failed = true;
             run.sink().failDevice("Connection refused");
         }
@@ -367,7 +367,7 @@ TEST(ScriptPlayer, ARejectedFieldPlaysTheLastAcceptedToneAndIsNoted) {
         {"sweep 100 5000 10 0 50 100 1", "sweep 100 20000 2 0 50 100 1", "tone 440 2 0 50 100 ", "end"});
     std::map<std::string, std::vector<double>> phaseSteps; // by line label, while playing
     run.onProcessMessages = [&] {
-        if (run->SignalRunning())
+        if (run->signalRunning())
             phaseSteps[run->lastLabel()].push_back(run->core().engineState().PhaseInc);
     };
     run->Runscript(path);

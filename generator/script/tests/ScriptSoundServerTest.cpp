@@ -50,7 +50,7 @@ TEST(ScriptOnSoundServer, ServerKilledWhileAToneOfTheScriptPlaysEndsTheRun) {
     QElapsedTimer run;
     run.start();
     watcher.onPass = [&] {
-        if (generator.SignalRunning() && !playing.isValid())
+        if (generator.signalRunning() && !playing.isValid())
             playing.start();
         if (playing.isValid() && playing.elapsed() > 500)
             server.kill();
@@ -74,6 +74,6 @@ TEST(ScriptOnSoundServer, ServerKilledWhileAToneOfTheScriptPlaysEndsTheRun) {
     EXPECT_FALSE(generator.scriptDialogVisible());
     EXPECT_TRUE(generator.mainWindowEnabled());
     EXPECT_TRUE(generator.fields().isChecked(ToneCheck::chkLoop)) << "the loop check mark is restored";
-    EXPECT_FALSE(generator.SignalRunning());
+    EXPECT_FALSE(generator.signalRunning());
     EXPECT_FALSE(generator.core().playing());
 }

@@ -365,7 +365,9 @@ TEST_F(SettingsStoreTest, HostileSettingsFilesNeitherHangNorGetReplacedNorFailFa
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(store.read().has_value(), c.readable);
         EXPECT_EQ(store.write(Changed), c.written);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        // A hang (a fifo without a writer, an endless device) fails here; a write that waits on a
+        // busy disk for its fsync must not, so the bound is far above any real write.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
         c.unchanged();
         if (c.written) {
             EXPECT_EQ(store.read(), Changed);

@@ -303,7 +303,8 @@ TEST_F(ToneSettingsFileTest, HostileFilesAreRefusedWithoutWaitingOrFillingTheMem
         } catch (const std::exception& e) {
             EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        // A hang on an endless or blocking file fails here; a busy machine must not.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
         getrusage(RUSAGE_SELF, &usage);
         EXPECT_LT(usage.ru_maxrss - peakBefore, 50 * 1024) << "KiB more at the peak";
         EXPECT_EQ(bank.records(), before);

@@ -154,7 +154,7 @@ Played playHeadless(const ParityCase& c) {
     } else {
         fields.setText(ToneText::fEdit, c.frequency);
     }
-    generator.OnButtonClick();
+    generator.switchOnOrOff();
     EXPECT_TRUE(waitFor([&] { return !generator.core().playing(); }, 20000));
     return {sink->playedBytes(), sink->openedFormat(), sink->openedBufferBytes(), sink->openedNumBuffers()};
 }

@@ -24,7 +24,7 @@ struct MainWindowSide : FrequencySliderHost {
     std::int32_t sampleRate() const override { return fs; }
     void FSListChange() override {
         ++fsListChanges;
-        window->setSliderMaximum(sliderscale::highestPosition(fs));
+        window->setHighest(sliderscale::highestPosition(fs));
         window->setMaxFreqText(sliderscale::maxFreqText(fs));
     }
     void frequencySliderClosed() override { ++closedNotes; }
