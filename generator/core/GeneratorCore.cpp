@@ -142,7 +142,7 @@ void GeneratorCore::wrapFill(FillWrapper wrapper) {
         m_audioOut.OnFillBuffer = fillHandler();
         return;
     }
-    m_audioOut.OnFillBuffer = [this, wrapper = std::move(wrapper), fill = fillHandler()](
+    m_audioOut.OnFillBuffer = [wrapper = std::move(wrapper), fill = fillHandler()](
                                   std::uint8_t* buffer, int& size) { return wrapper(fill, buffer, size); };
 }
 

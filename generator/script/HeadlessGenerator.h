@@ -26,11 +26,11 @@ struct HeadlessSettings {
     std::string bufferSize = bufferSizeList().defaultText(); // BufferSizeEdit
     int soundQualityIndex = kDefaultResolutionIndex;         // cboSoundQuality: 0 = 8 bit, 1 = 16 bit
     int waveForm = kDefaultWaveIndex;                        // WaveForm: sine, square, triangular
-    bool positiveOffset = false;      // chkPositiveOffset
-    std::string device;               // WaveDevice: an ALSA name; empty for the system's default
-    SignalOptions signal;             // the clean-signal options (all off)
-    StereoOptions stereo = {};        // the per-ear options (off: mono)
-    bool gaplessScripts = false;      // GaplessScripts: a script's lines as one stream
+    bool positiveOffset = false;                             // chkPositiveOffset
+    std::string device;          // WaveDevice: an ALSA name; empty for the system's default
+    SignalOptions signal;        // the clean-signal options (all off)
+    StereoOptions stereo = {};   // the per-ear options (off: mono)
+    bool gaplessScripts = false; // GaplessScripts: a script's lines as one stream
 };
 
 // Who watches a headless generator: what it shows and where it waits, so the renderer, --play and
@@ -51,7 +51,7 @@ public:
     // values of the last accepted tone play (FrequencyLimits.h); once per line of the script.
     // Written to standard error unless a watcher takes it.
     virtual void rejectedLine(const std::string& note);
-    virtual void lineStarted(const std::string& label) { (void)label; }    // the progress label's new text
+    virtual void lineStarted(const std::string& label) { (void)label; } // the progress label's new text
     // A run heard through a sound card waits in real time: the wait for a tone sleeps until
     // something arrives and a delay step lasts 100 ms. A render never waits.
     virtual bool inRealTime() const { return false; }
@@ -141,7 +141,7 @@ private:
     std::optional<ToneText> m_rejected;
     std::int32_t m_rejectedAt = 0;
     std::set<int> m_notedLines; // a repeated script notes each line once
-    QTimer m_wakeUp; // a real-time wait looks again at least this often
+    QTimer m_wakeUp;            // a real-time wait looks again at least this often
 };
 
 } // namespace tovin

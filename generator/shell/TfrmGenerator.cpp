@@ -6,15 +6,14 @@
 #include "HelpSystem.h"
 #include "LedShape.h"
 #include "MessageBoxes.h"
-#include "NumberReaders.h"
 #include "PresetBank.h"
 #include "TAboutBox.h"
 #include "TfrmScript.h"
 #include "TfrmSignalView.h"
 #include "UpDown.h"
 #include "WaveFormList.h"
-#include "WindowSettingsView.h"
 #include "WindowFrame.h"
+#include "WindowSettingsView.h"
 
 #include <QAction>
 #include <QApplication>

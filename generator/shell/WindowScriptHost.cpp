@@ -1,7 +1,7 @@
 #include "WindowScriptHost.h"
 
-#include "ScriptOutput.h"
 #include "MessageBoxes.h"
+#include "ScriptOutput.h"
 #include "ScriptPlayer.h"
 #include "TfrmScript.h"
 

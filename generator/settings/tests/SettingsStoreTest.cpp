@@ -316,7 +316,8 @@ TEST_F(SettingsStoreTest, HostileSettingsFilesNeitherHangNorGetReplacedNorFailFa
         return [p, text] { EXPECT_EQ(TempFolder::read(p.string()), text); };
     };
     // "\x01" "Fs": split, or the escape would take the F as a hex digit.
-    static const char binary[] = "\x00\xff[[[=\n\x01" "Fs==\r\n[General\n";
+    static const char binary[] = "\x00\xff[[[=\n\x01"
+                                 "Fs==\r\n[General\n";
     const std::string garbage = std::string(binary, sizeof binary - 1) + std::string(300, '\x7f');
     const std::vector<Case> cases{
         {"fifo", false, [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, false, isFifo(file)},
