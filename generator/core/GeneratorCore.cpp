@@ -19,11 +19,10 @@ GeneratorCore::GeneratorCore(ToneFields& fields, GeneratorView& view, std::uniqu
                                     [this] {
                                         m_screenSaver.setOutputActive(false);
                                         m_output.AudioOut1Stop();
-                                    }}),
+                                    },
+                                    [this] { m_output.soundQueued(); }}),
       m_output(m_state, fields, m_logic, m_audioOut, view),
-      m_screenSaver(screenSaverBus, "Tovin Generator", "Ton wird abgespielt") {
-    m_audioOut.OnSoundQueued = [this] { m_output.soundQueued(); };
-}
+      m_screenSaver(screenSaverBus, "Tovin Generator", "Ton wird abgespielt") {}
 
 GeneratorCore::~GeneratorCore() {
     // The notifications of a last stop must not reach a view that is going away.

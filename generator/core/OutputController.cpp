@@ -26,8 +26,6 @@ void OutputController::OnButtonClick() {
 void OutputController::switchOn() {
     m_silenceLeft = -1;
     m_logic.fEditExit();
-    m_state.SampleCount = 0;
-    m_state.Phase = 0.0;
     m_view.setOutputSettingsEnabled(false);
     const StereoOptions stereo = m_fields.stereoOptions();
     m_out.setStereo(stereo.on);
@@ -35,9 +33,7 @@ void OutputController::switchOn() {
     m_out.setNumBuffers(StrToIntStrict(m_view.buffersText()));
     // The buffer size counts bytes per channel: two channels keep the latency of one.
     m_out.setBufferSize(StrToIntStrict(m_view.bufferSizeText()) * stereo.channels());
-    // The clean fill starts afresh and needs to know which buffers the output plays whole.
-    m_state.shaping = SignalShaping{};
-    m_state.shaping.firstRound = m_out.numBuffers();
+    beginTone(m_state, m_out.numBuffers());
     // With a ramp, a stop fades out over the same length instead of breaking off.
     m_out.setStopFadeMs(m_fields.signalOptions().rampMs);
     m_stereo.start(m_state, stereo);

@@ -98,10 +98,7 @@ void OutputController::nextLineOnOpenDevice() {
         return;
     }
     m_silenceLeft = -1;
-    m_state.SampleCount = 0;
-    m_state.Phase = 0.0;
-    m_state.shaping = SignalShaping{};
-    m_state.shaping.firstRound = m_out.numBuffers();
+    beginTone(m_state, m_out.numBuffers());
     // The right ear's voice starts the new tone with the left.
     m_stereo.start(m_state, m_stereo.options());
     if (!m_out.continueStream())

@@ -27,4 +27,13 @@ struct EngineState {
     SignalShaping shaping = {};
 };
 
+// A tone begins (switched on, or the next line of a gapless run): it counts and turns from zero, and
+// the clean fill starts afresh, knowing that the output plays its first `wholeBuffers` whole.
+inline void beginTone(EngineState& s, std::int32_t wholeBuffers) {
+    s.SampleCount = 0;
+    s.Phase = 0.0;
+    s.shaping = SignalShaping{};
+    s.shaping.firstRound = wholeBuffers;
+}
+
 } // namespace tovin

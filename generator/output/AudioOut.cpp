@@ -207,6 +207,7 @@ AudioOut::AudioOut(std::unique_ptr<AudioBackend> backend, std::vector<std::strin
     OnFillBuffer = std::move(listener.fill);
     OnStart = std::move(listener.started);
     OnStop = std::move(listener.stopped);
+    OnSoundQueued = std::move(listener.soundQueued);
 }
 
 AudioOut::~AudioOut() {

@@ -26,17 +26,20 @@ class AudioOut : public QObject {
     Q_OBJECT
 public:
     using FillHandler = std::function<bool(std::uint8_t* buffer, int& size)>;
-    // Who the output reports to: the fill of each buffer, and the start and stop notifications.
+    // Who the output reports to: the fill of each buffer, the start and stop notifications, and
+    // that a held stream has queued all its sound (see setHoldOpen).
     struct Listener {
         FillHandler fill;
         std::function<void()> started;
         std::function<void()> stopped;
+        std::function<void()> soundQueued;
     };
 
     // `devices` are the ALSA names of the devices listed at start-up: WaveDevice k opens the k-th.
     explicit AudioOut(std::unique_ptr<AudioBackend> backend, std::vector<std::string> devices = {},
                       QObject* parent = nullptr);
-    // With its listener from the start: OnFillBuffer, OnStart and OnStop are the listener's.
+    // With its listener from the start: OnFillBuffer, OnStart, OnStop and OnSoundQueued are the
+    // listener's.
     AudioOut(std::unique_ptr<AudioBackend> backend, std::vector<std::string> devices, Listener listener,
              QObject* parent = nullptr);
     ~AudioOut() override;

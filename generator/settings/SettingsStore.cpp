@@ -105,24 +105,28 @@ constexpr const char* kStereo = "Stereo";
 constexpr const char* kStereoRoute = "StereoRoute";
 constexpr const char* kStereoInvertRight = "StereoInvertRight";
 constexpr const char* kStereoBeat = "StereoBeat";
+// The option "gapless scripts", likewise.
+constexpr const char* kGaplessScripts = "GaplessScripts";
+
+// A value written only while it is set: missing or unreadable reads as 0.
+int optionalNumber(const QSettings& file, const char* key) {
+    return wholeNumber(file.value(QLatin1String(key))).value_or(0);
+}
 
 StereoOptions readStereo(const QSettings& file) {
-    const auto number = [&](const char* name) { return wholeNumber(file.value(QLatin1String(name))); };
     StereoOptions stereo;
-    stereo.on = number(kStereo).value_or(0) != 0;
+    stereo.on = optionalNumber(file, kStereo) != 0;
     if (!stereo.on)
         return stereo;
-    const int route = number(kStereoRoute).value_or(0);
+    const int route = optionalNumber(file, kStereoRoute);
     if (route >= 0 && route <= 2)
         stereo.route = static_cast<StereoRoute>(route);
-    stereo.invertRight = number(kStereoInvertRight).value_or(0) != 0;
-    const int beat = number(kStereoBeat).value_or(0);
+    stereo.invertRight = optionalNumber(file, kStereoInvertRight) != 0;
+    const int beat = optionalNumber(file, kStereoBeat);
     if (beat >= -StereoOptions::kMaxBeatCentiHz && beat <= StereoOptions::kMaxBeatCentiHz)
         stereo.beatCentiHz = beat;
     return stereo;
 }
-// The option "gapless scripts", likewise.
-constexpr const char* kGaplessScripts = "GaplessScripts";
 
 // Every stored index must name an item of its list: a list left without a selection would leave
 // the later start-up steps (the sample rate from the bandwidth text) nothing to read.
@@ -175,14 +179,14 @@ std::optional<StoredSettings> SettingsStore::read() const {
             return std::nullopt;
         settings.*v.field = *number != 0;
     }
-    settings.SignalView1 = wholeNumber(file.value(QLatin1String(kSignalView))).value_or(0) != 0;
-    const int ramp = wholeNumber(file.value(QLatin1String(kRampMs))).value_or(0);
+    settings.SignalView1 = optionalNumber(file, kSignalView) != 0;
+    const int ramp = optionalNumber(file, kRampMs);
     settings.signal.rampMs =
         ramp >= SignalOptions::kMinRampMs && ramp <= SignalOptions::kMaxRampMs ? ramp : 0;
-    settings.signal.exactLength = wholeNumber(file.value(QLatin1String(kExactLength))).value_or(0) != 0;
-    settings.signal.bandLimited = wholeNumber(file.value(QLatin1String(kBandLimited))).value_or(0) != 0;
+    settings.signal.exactLength = optionalNumber(file, kExactLength) != 0;
+    settings.signal.bandLimited = optionalNumber(file, kBandLimited) != 0;
     settings.Stereo = readStereo(file);
-    settings.GaplessScripts = wholeNumber(file.value(QLatin1String(kGaplessScripts))).value_or(0) != 0;
+    settings.GaplessScripts = optionalNumber(file, kGaplessScripts) != 0;
     return settings;
 }
 

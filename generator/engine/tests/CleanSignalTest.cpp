@@ -44,10 +44,7 @@ protected:
         fields.setChecked(ToneCheck::chkLoop, t.loop);
         fields.setSignalOptions(options);
         recompute();
-        state.SampleCount = 0;
-        state.Phase = 0.0;
-        state.shaping = SignalShaping{};
-        state.shaping.firstRound = 4;
+        beginTone(state, 4);
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(bufferBytes));
         std::vector<double> samples;
         while (samples.size() < limit) {

@@ -58,11 +58,7 @@ protected:
         fields.setChecked(ToneCheck::chkPositiveOffset, t.positiveOffset);
         fields.setSignalOptions(signal);
         recompute();
-        // Switched on as the output does it.
-        state.SampleCount = 0;
-        state.Phase = 0.0;
-        state.shaping = SignalShaping{};
-        state.shaping.firstRound = 4;
+        beginTone(state, 4); // switched on as the output does it
     }
 
     LiveInputs live(int bits) const { return readLiveInputs(fields, bits); }
