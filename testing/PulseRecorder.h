@@ -33,17 +33,23 @@ public:
     }
     ~PulseRecorder() { stop(); }
 
-    // Starts parec and waits until samples flow; false when it cannot record.
-    bool start(int timeoutMs = 5000) {
+    // Starts parec and waits until samples flow; false when it cannot record (parec's own message
+    // is on the test's standard error). A fresh null sink runs in steps of up to 2 s, so the first
+    // samples can take that long on any machine; the bound only catches a recorder that hangs.
+    bool start(int timeoutMs = 30000) {
         QStringList args{"-d",           "tovin_test.monitor", "--format=s16le",
                          "--rate=44100", "--channels=1",       "--raw"};
         args[4] = QStringLiteral("--channels=%1").arg(m_channels);
         if (m_latencyMsec > 0)
             args << QStringLiteral("--latency-msec=%1").arg(m_latencyMsec);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start("parec", args);
         if (!m_process.waitForStarted(timeoutMs))
             return false;
-        return runUntil([&] { return m_samples.size() >= kRate / 10; }, timeoutMs);
+        return runUntil(
+                   [&] { return m_samples.size() >= kRate / 10 || m_process.state() != QProcess::Running; },
+                   timeoutMs) &&
+               m_samples.size() >= kRate / 10;
     }
 
     void stop() {
