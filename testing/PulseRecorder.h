@@ -9,13 +9,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace tovin::test {
 
 // Records the test server's null sink ("tovin_test") as 16-bit samples at 44100/s with parec, mono
 // or as interleaved frames of `channels` channels.
-// Each block read keeps the monotonic time it arrived, for latency measurements.
+// Each block read keeps the monotonic time it arrived; when the sink played a frame is better told
+// by timeOfFrame.
 class PulseRecorder {
 public:
     static constexpr int kRate = 44100;
@@ -52,6 +54,30 @@ public:
                m_samples.size() >= kRate / 10;
     }
 
+    // The sink plays on the clock, one frame after the other, and the recording holds each of them:
+    // so frame f was played at zero + f / rate. No block arrives before its sound was played, so
+    // the block that came soonest after its sound fixes `zero` best (within the sink's own step, a
+    // few milliseconds); a block that a busy machine delivers late changes nothing.
+    // When the sink played `frame`, on the recorder's clock, and which frame it played at `clockNs`.
+    qint64 timeOfFrame(std::size_t frame) const {
+        return m_blocks.empty() ? -1 : m_zeroNs + static_cast<qint64>(frame) * 1'000'000'000 / kRate;
+    }
+    std::size_t frameAt(qint64 clockNs) const {
+        return clockNs > m_zeroNs ? static_cast<std::size_t>((clockNs - m_zeroNs) * kRate / 1'000'000'000)
+                                  : 0;
+    }
+
+    // Waits until the recording holds what the sink played up to `clockNs` and `marginMs` more,
+    // however late a busy machine delivers it; false only when the recorder has gone.
+    bool waitUntilRecorded(qint64 clockNs, int marginMs = 300, int timeoutMs = 30000) {
+        const qint64 until = clockNs + qint64{marginMs} * 1'000'000;
+        return runUntil([&] { return frames() >= frameAt(until) || m_process.state() != QProcess::Running; },
+                        timeoutMs) &&
+               frames() >= frameAt(until);
+    }
+    // The same for what the sink has played until now: the tail of a sound that has just ended.
+    bool waitForTail(int marginMs = 300) { return waitUntilRecorded(m_clock.nsecsElapsed(), marginMs); }
+
     void stop() {
         if (m_process.state() == QProcess::NotRunning)
             return;
@@ -64,6 +90,7 @@ public:
     }
 
     const std::vector<std::int16_t>& samples() const { return m_samples; }
+    std::size_t frames() const { return m_samples.size() / static_cast<std::size_t>(m_channels); }
     const std::vector<Block>& blocks() const { return m_blocks; }
 
 private:
@@ -75,8 +102,11 @@ private:
         m_samples.resize(old + static_cast<std::size_t>(whole / 2));
         std::memcpy(m_samples.data() + old, m_carry.constData(), static_cast<std::size_t>(whole));
         m_carry.remove(0, whole);
-        if (whole > 0)
+        if (whole > 0) {
             m_blocks.push_back({m_samples.size(), m_clock.nsecsElapsed()});
+            m_zeroNs = std::min(m_zeroNs, m_blocks.back().arrivedNs -
+                                              static_cast<qint64>(frames()) * 1'000'000'000 / kRate);
+        }
     }
 
     const QElapsedTimer& m_clock;
@@ -86,6 +116,7 @@ private:
     QByteArray m_carry;
     std::vector<std::int16_t> m_samples;
     std::vector<Block> m_blocks;
+    qint64 m_zeroNs = std::numeric_limits<qint64>::max(); // when the sink played the first frame
 };
 
 // Where the sound is in a recording, and its frequency by rising zero crossings.
