@@ -5,6 +5,7 @@
 #include "RenderOptions.h"
 #include "ScriptSource.h"
 #include "TerminalProgress.h"
+#include "WaveForms.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -186,8 +187,8 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
     const std::string* bandwidth = choiceAt(bandwidthChoices(), stored.Fs);
     const std::string* buffers = choiceAt(bufferCountChoices(), stored.Buffers);
     const std::string* bufferSize = choiceAt(bufferSizeChoices(), stored.BufferSize);
-    if (!bandwidth || !buffers || !bufferSize || stored.SoundQ < 0 || stored.SoundQ > 1 ||
-        stored.WaveForm < 0 || stored.WaveForm > 2)
+    if (!bandwidth || !buffers || !bufferSize || !choiceAt(resolutionList().values, stored.SoundQ) ||
+        !waveFormWithNumber(stored.WaveForm))
         return headlessSettingsFrom(StoredSettings{});
     HeadlessSettings settings;
     settings.bandwidth = *bandwidth;

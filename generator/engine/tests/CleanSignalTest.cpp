@@ -49,7 +49,7 @@ protected:
         std::vector<double> samples;
         while (samples.size() < limit) {
             int size = bufferBytes;
-            const bool more = AudioOut1FillBuffer(state, fields, 16, buffer.data(), size);
+            const bool more = AudioOut1FillBuffer(state, fields, SampleEncoding::Signed16, buffer.data(), size);
             for (int i = 0; i + 1 < size; i += 2)
                 samples.push_back(static_cast<std::int16_t>(buffer[i] | (buffer[i + 1] << 8)) / 32767.0);
             if (!more)
@@ -304,7 +304,7 @@ TEST_F(CleanSignal, LevelChangesGlideOverTheRamp) {
     fields.setText(ToneText::Amplitude, "94");
     std::vector<std::uint8_t> buffer(16384);
     int size = 16384;
-    ASSERT_TRUE(AudioOut1FillBuffer(state, fields, 16, buffer.data(), size));
+    ASSERT_TRUE(AudioOut1FillBuffer(state, fields, SampleEncoding::Signed16, buffer.data(), size));
     std::vector<double> next;
     for (int i = 0; i + 1 < size; i += 2)
         next.push_back(static_cast<std::int16_t>(buffer[i] | (buffer[i + 1] << 8)) / 32767.0);

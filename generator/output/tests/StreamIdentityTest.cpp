@@ -133,7 +133,7 @@ std::vector<std::map<std::string, std::string>> playingStreams() {
 // server lists meanwhile.
 std::vector<std::map<std::string, std::string>> streamsWhilePlaying(const StreamIdentity& identity) {
     auto backend = makeAlsaBackend(identity);
-    const AudioFormat format{1, 22050, 16};
+    const AudioFormat format{1, 22050, SampleEncoding::Signed16};
     std::string error;
     EXPECT_TRUE(backend->open("default", format, 8192, 4, error)) << error;
     if (!backend->isOpen())
