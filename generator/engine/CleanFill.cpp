@@ -61,7 +61,8 @@ bool openPart(const EngineState& s, std::int64_t count, std::int64_t& begin, std
 
 // Harmonic weight by the harmonic's frequency as a share of Fs: whole up to 0.40, none from 0.48 on,
 // a smooth step between, so harmonics fade in and out as a sweep moves them past the band's edge.
-// The weight never rises with the harmonic number: the sum then never peaks above its bound.
+// The fundamental keeps its whole weight. The weight never rises with the harmonic number: the sum
+// then never peaks above its bound.
 inline double harmonicWeight(double x) {
     double t = (x - 0.40) * (1.0 / 0.08);
     t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
@@ -110,12 +111,13 @@ bandLimitedBlock(Block& b, int n, double (*harmonic)(std::int64_t)) {
     }
     if (!(top > 0.0))
         return;
-    const auto last = static_cast<std::int64_t>(0.48 / top);
+    // The fundamental always sounds whole, up to the band's edge: only the harmonics above it fade.
+    const auto last = std::max<std::int64_t>(1, static_cast<std::int64_t>(0.48 / top));
     for (std::int64_t k = 1; k <= last; k += 2) {
         const double kd = static_cast<double>(k);
         const double coef = harmonic(k);
-        if (steady) {
-            const double c = coef * harmonicWeight(kd * top);
+        if (steady || k == 1) {
+            const double c = k == 1 ? coef : coef * harmonicWeight(kd * top);
             for (int i = 0; i < n; ++i) {
                 b.shape[i] += c * b.sine[i];
                 const double next = b.cos2[i] * b.sine[i] - b.prev[i];
