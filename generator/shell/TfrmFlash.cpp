@@ -1,5 +1,7 @@
 #include "TfrmFlash.h"
 
+#include "WindowFrame.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -37,10 +39,16 @@ QColor TfrmFlash::colour() const {
 
 void TfrmFlash::flash() {
     const auto processMessages = [] { QCoreApplication::processEvents(); };
-    // The screen as it is now: its size may have changed since start-up.
-    show();
-    setGeometry(screenGeometry());
-    raise();
+    if (windowPositionsWork()) {
+        // The screen as it is now: its size may have changed since start-up.
+        show();
+        setGeometry(screenGeometry());
+        raise();
+    } else {
+        // A Wayland compositor places windows itself: the window asks to be full-screen, which
+        // covers the screen above every other window, the panels too.
+        showFullScreen();
+    }
     for (int round = 0; round < 3; ++round) {
         for (const QColor& colour : {QColor(Qt::black), QColor(Qt::white)}) {
             processMessages();

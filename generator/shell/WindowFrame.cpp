@@ -105,6 +105,20 @@ QString applicationTitle() {
     return storedTitle();
 }
 
+namespace {
+bool onWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+} // namespace
+
+bool windowOpacityWorks() {
+    return !onWayland();
+}
+
+bool windowPositionsWork() {
+    return !onWayland();
+}
+
 void setApplicationTitle(const QString& title) {
     storedTitle() = title;
 }
