@@ -105,18 +105,16 @@ QString applicationTitle() {
     return storedTitle();
 }
 
-namespace {
-bool onWayland() {
+bool runningOnWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
-} // namespace
 
 bool windowOpacityWorks() {
-    return !onWayland();
+    return !runningOnWayland();
 }
 
 bool windowPositionsWork() {
-    return !onWayland();
+    return !runningOnWayland();
 }
 
 void setApplicationTitle(const QString& title) {

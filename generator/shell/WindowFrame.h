@@ -27,6 +27,7 @@ void keepAbove(QWidget* dialog, QWidget* owner);
 // and shows no opacity of a whole window (a window can only paint itself translucent).
 bool windowOpacityWorks();
 bool windowPositionsWork();
+bool runningOnWayland();
 
 // The application's title: the caption of the program's message boxes. Kept apart from the
 // toolkit's display name, which it would append to every window's caption.
