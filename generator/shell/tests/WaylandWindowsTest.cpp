@@ -237,12 +237,13 @@ TEST_F(ProgramOnWayland, ACommandLineScriptEndsByItselfAfterTheFlash) {
     program.setProcessEnvironment(environment());
     program.start(QStringLiteral(TOVINATOR_PROGRAM), {script});
     ASSERT_TRUE(program.waitForStarted(5000));
-    bool flashSeen = false;
+    // Each of the flash's colours shows for 200 ms: both are seen covering the screen.
+    bool blackSeen = false, whiteSeen = false;
     waitFor(
         [&] {
             const QImage shot = compositor->screenshot();
-            flashSeen = flashSeen || shareOf(shot, qRgb(0, 0, 0)) > 0.999 ||
-                        shareOf(shot, qRgb(255, 255, 255)) > 0.999;
+            blackSeen = blackSeen || shareOf(shot, qRgb(0, 0, 0)) > 0.999;
+            whiteSeen = whiteSeen || shareOf(shot, qRgb(255, 255, 255)) > 0.999;
             return program.state() == QProcess::NotRunning;
         },
         30000);
@@ -250,7 +251,8 @@ TEST_F(ProgramOnWayland, ACommandLineScriptEndsByItselfAfterTheFlash) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(program.readAllStandardError().toStdString(), "");
-    EXPECT_TRUE(flashSeen) << "the flash never covered the screen";
+    EXPECT_TRUE(blackSeen) << "the flash never covered the screen in black";
+    EXPECT_TRUE(whiteSeen) << "the flash never covered the screen in white";
     EXPECT_EQ(contents(settingsFile()), stored);
 }
 
