@@ -58,13 +58,13 @@ template <typename T> const T* choiceAt(const std::vector<T>& choices, int index
 class ScriptPlay : private HeadlessObserver {
 public:
     // The script is read ahead for its length only when the progress is shown.
-    ScriptPlay(const PlayOptions& options, ScriptSource& script)
-        : m_options(options), m_script(script),
+    ScriptPlay(const PlayOptions& options, ScriptSource& script, const StreamIdentity& identity)
+        : m_options(options), m_identity(identity), m_script(script),
           m_progress(STDERR_FILENO,
                      ::isatty(STDERR_FILENO) == 1 ? script.knownSeconds(options.passes) : std::nullopt) {}
 
     int run() {
-        HeadlessGenerator generator(m_options.settings, makeAlsaBackend(), *this);
+        HeadlessGenerator generator(m_options.settings, makeAlsaBackend(m_identity), *this);
         m_generator = &generator;
         QSocketNotifier stopNotes(g_signalPipe[0], QSocketNotifier::Read);
         QObject::connect(&stopNotes, &QSocketNotifier::activated, [this] { stopOnSignal(); });
@@ -172,6 +172,7 @@ private:
     }
 
     const PlayOptions& m_options;
+    const StreamIdentity& m_identity;
     ScriptSource& m_script;
     HeadlessGenerator* m_generator = nullptr;
     TerminalProgress m_progress;
@@ -213,7 +214,7 @@ std::string alsaDeviceFor(const std::string& name) {
     return name;
 }
 
-int runPlayCommand(int argc, char** argv) {
+int runPlayCommand(int argc, char** argv, const StreamIdentity& identity) {
     const std::vector<std::string> args = commandArguments(argc, argv);
     if (asksForHelp(args)) {
         std::cout << playUsage();
@@ -244,7 +245,7 @@ int runPlayCommand(int argc, char** argv) {
         std::cerr << "tovinator: " << std::strerror(errno) << '\n';
         return 1;
     }
-    return ScriptPlay(*options, script).run();
+    return ScriptPlay(*options, script, identity).run();
 }
 
 } // namespace tovin
