@@ -1,0 +1,95 @@
+#include "Calibration.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace tovin {
+
+namespace {
+
+// dBu: decibels relative to 0.7746 V, the voltage that gives 1 mW in 600 ohms.
+constexpr double kDbuVolts = 0.7745966692414834;
+
+// The reference tone: a plain sine, without offset, at the calibration's level.
+double referenceRmsDbfs(const Calibration& c) {
+    return levelValues(c.level, ToneShape{0, false, false, 0, c.frequency}).acRmsDbfs;
+}
+
+std::string withComma(std::string text) {
+    for (char& c : text)
+        if (c == '.')
+            c = ',';
+    return text;
+}
+
+std::string fixed(double value, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return withComma(text);
+}
+
+std::string voltsText(double volts) {
+    if (volts >= 10.0)
+        return fixed(volts, 1) + " V";
+    if (volts >= 1.0)
+        return fixed(volts, 2) + " V";
+    if (volts >= 0.1)
+        return fixed(volts, 3) + " V";
+    if (volts >= 1e-3)
+        return fixed(volts * 1e3, 1) + " mV";
+    return fixed(volts * 1e6, 1) + " \u00b5V";
+}
+
+} // namespace
+
+bool Calibration::valid() const {
+    if (level < 0 || level > 100 || !(frequency > 0.0) || !std::isfinite(frequency) || !std::isfinite(reading))
+        return false;
+    const auto inRange = [this](double v) {
+        return unit == MeterUnit::SoundPressure ? v >= kLowestPressure && v <= kHighestPressure
+                                                : v >= kLowestVolts && v <= kHighestVolts;
+    };
+    return inRange(reading) && (!ceiling || inRange(*ceiling));
+}
+
+double meterValue(const Calibration& c, int level, const ToneShape& tone) {
+    const double difference = levelValues(level, tone).acRmsDbfs - referenceRmsDbfs(c);
+    if (c.unit == MeterUnit::SoundPressure)
+        return c.reading + difference;
+    return c.reading * std::pow(10.0, difference / 20.0);
+}
+
+std::string meterText(MeterUnit unit, double value) {
+    if (std::isinf(value) || (unit == MeterUnit::Volts && !(value > 0.0))) {
+        return unit == MeterUnit::SoundPressure ? "\u2248 -\u221e dB SPL" : "0 V";
+    }
+    if (unit == MeterUnit::SoundPressure)
+        return "\u2248 " + decibelText(value) + " dB SPL";
+    return voltsText(value) + " = " + decibelText(20.0 * std::log10(value / kDbuVolts)) + " dBu";
+}
+
+std::string unitText(MeterUnit unit) {
+    return unit == MeterUnit::SoundPressure ? "dB SPL" : "V";
+}
+
+std::optional<int> highestLevel(const Calibration& c, const ToneShape& tone) {
+    if (!c.ceiling)
+        return std::nullopt;
+    // The values rise with the level: the first level from the top that stays within the ceiling.
+    // A hair of tolerance for the single-precision level factor, so that the level the user
+    // calibrated at is allowed at a ceiling typed as the very value the meter showed.
+    const double tolerance = c.unit == MeterUnit::SoundPressure ? 1e-4 : *c.ceiling * 1e-5;
+    for (int level = 100; level > 0; --level) {
+        if (meterValue(c, level, tone) <= *c.ceiling + tolerance)
+            return level;
+    }
+    return 0;
+}
+
+std::string ceilingHint(const Calibration& c, int highest) {
+    const std::string limit = c.unit == MeterUnit::SoundPressure ? decibelText(*c.ceiling) + " dB SPL"
+                                                                  : voltsText(*c.ceiling);
+    return "Obergrenze " + limit + " (Kalibrierung): höchstens Pegel " + std::to_string(highest);
+}
+
+} // namespace tovin
