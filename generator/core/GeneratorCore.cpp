@@ -167,6 +167,11 @@ void GeneratorCore::setSliderPosition(int position) {
         slider->setSliderPosition(position);
 }
 
+void GeneratorCore::levelLimitChanged() {
+    if (m_view.highestLevel())
+        toneTextChanged(ToneText::Amplitude);
+}
+
 void GeneratorCore::showError(const std::string& message) {
     m_view.showError(message);
 }

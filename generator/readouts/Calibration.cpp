@@ -52,6 +52,28 @@ bool Calibration::valid() const {
     return inRange(reading) && (!ceiling || inRange(*ceiling));
 }
 
+const Calibration* calibrationOf(const std::vector<DeviceCalibration>& list, const std::string& device) {
+    for (const DeviceCalibration& c : list)
+        if (c.device == device)
+            return &c.calibration;
+    return nullptr;
+}
+
+void setCalibration(std::vector<DeviceCalibration>& list, const std::string& device,
+                    const std::optional<Calibration>& calibration) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->device != device)
+            continue;
+        if (calibration)
+            it->calibration = *calibration;
+        else
+            list.erase(it);
+        return;
+    }
+    if (calibration)
+        list.push_back({device, *calibration});
+}
+
 double meterValue(const Calibration& c, int level, const ToneShape& tone) {
     const double difference = levelValues(level, tone).acRmsDbfs - referenceRmsDbfs(c);
     if (c.unit == MeterUnit::SoundPressure)

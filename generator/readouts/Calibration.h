@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tovin {
 
@@ -31,6 +32,19 @@ struct Calibration {
     bool valid() const;
     bool operator==(const Calibration&) const = default;
 };
+
+// A calibration of one output device, by its ALSA name ("default", "pulse", "plughw:CARD=PCH,DEV=0").
+struct DeviceCalibration {
+    std::string device;
+    Calibration calibration;
+    bool operator==(const DeviceCalibration&) const = default;
+};
+
+// The calibration of a device in a list of them, if it has one.
+const Calibration* calibrationOf(const std::vector<DeviceCalibration>& list, const std::string& device);
+// Gives the device this calibration, or none; a new one goes at the end.
+void setCalibration(std::vector<DeviceCalibration>& list, const std::string& device,
+                    const std::optional<Calibration>& calibration);
 
 // The meter's value for a tone of this level and shape: dB SPL, or volts.
 double meterValue(const Calibration& calibration, int level, const ToneShape& tone);

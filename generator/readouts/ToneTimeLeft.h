@@ -1,14 +1,8 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
 namespace tovin {
-
-// "0:42", "1:02:05": whole seconds (the fraction dropped), hours only when there are any.
-std::string clockText(double seconds);
-// A countdown's text: the seconds left rounded up, so it reads 0:00 only at the end.
-std::string countdownText(double seconds);
 
 // The time left of a playing tone that does not loop, counted from the output's start notification
 // (when the tone began to sound) against its period. Times are seconds of a steady clock.

@@ -1,4 +1,5 @@
 // The time left of a playing tone, and the clock texts.
+#include "ClockText.h"
 #include "ToneTimeLeft.h"
 
 #include <gtest/gtest.h>
