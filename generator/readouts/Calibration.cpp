@@ -1,5 +1,7 @@
 #include "Calibration.h"
 
+#include "NumberReaders.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -43,7 +45,8 @@ std::string voltsText(double volts) {
 } // namespace
 
 bool Calibration::valid() const {
-    if (level < 0 || level > 100 || !(frequency > 0.0) || !std::isfinite(frequency) || !std::isfinite(reading))
+    if (level < 0 || level > 100 || !(frequency > 0.0) || !std::isfinite(frequency) ||
+        !std::isfinite(reading))
         return false;
     const auto inRange = [this](double v) {
         return unit == MeterUnit::SoundPressure ? v >= kLowestPressure && v <= kHighestPressure
@@ -72,6 +75,47 @@ void setCalibration(std::vector<DeviceCalibration>& list, const std::string& dev
     }
     if (calibration)
         list.push_back({device, *calibration});
+}
+
+CalibrationCheck checkCalibration(const CalibrationInput& in) {
+    const bool pressure = in.unit == MeterUnit::SoundPressure;
+    const std::string range = pressure ? "-20 bis 160 dB SPL" : "0,000001 bis 1000 V";
+    const auto number = [](const std::string& text) -> std::optional<double> {
+        try {
+            const double v = IntlStrToFloat(text);
+            return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+        } catch (const ConversionError&) {
+            return std::nullopt;
+        }
+    };
+    Calibration c;
+    c.unit = in.unit;
+    const std::optional<double> reading = number(in.reading);
+    c.reading = reading.value_or(0.0);
+    const auto inRange = [&](double v) {
+        return pressure ? v >= Calibration::kLowestPressure && v <= Calibration::kHighestPressure
+                        : v >= Calibration::kLowestVolts && v <= Calibration::kHighestVolts;
+    };
+    if (!reading || !inRange(*reading))
+        return {std::nullopt, CalibrationField::Reading,
+                "Der Messwert muss eine Zahl von " + range + " sein"};
+    const std::optional<int> level = levelOfText(in.level);
+    if (!level)
+        return {std::nullopt, CalibrationField::Level, "Der Pegel muss eine ganze Zahl von 0 bis 100 sein"};
+    c.level = *level;
+    const std::optional<double> frequency = number(in.frequency);
+    if (!frequency || !(*frequency > 0.0) || (in.fs > 0 && !(*frequency < in.fs / 2.0)))
+        return {std::nullopt, CalibrationField::Frequency,
+                "Die Frequenz muss über 0 Hz und unter " + std::to_string(in.fs / 2) + " Hz liegen"};
+    c.frequency = *frequency;
+    if (!in.ceiling.empty()) {
+        const std::optional<double> ceiling = number(in.ceiling);
+        if (!ceiling || !inRange(*ceiling))
+            return {std::nullopt, CalibrationField::Ceiling,
+                    "Die Obergrenze muss leer oder eine Zahl von " + range + " sein"};
+        c.ceiling = *ceiling;
+    }
+    return {c, CalibrationField::None, {}};
 }
 
 double meterValue(const Calibration& c, int level, const ToneShape& tone) {
@@ -109,8 +153,8 @@ std::optional<int> highestLevel(const Calibration& c, const ToneShape& tone) {
 }
 
 std::string ceilingHint(const Calibration& c, int highest) {
-    const std::string limit = c.unit == MeterUnit::SoundPressure ? decibelText(*c.ceiling) + " dB SPL"
-                                                                  : voltsText(*c.ceiling);
+    const std::string limit =
+        c.unit == MeterUnit::SoundPressure ? decibelText(*c.ceiling) + " dB SPL" : voltsText(*c.ceiling);
     return "Obergrenze " + limit + " (Kalibrierung): höchstens Pegel " + std::to_string(highest);
 }
 

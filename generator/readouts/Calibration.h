@@ -2,6 +2,7 @@
 
 #include "LevelReadout.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,25 @@ const Calibration* calibrationOf(const std::vector<DeviceCalibration>& list, con
 // Gives the device this calibration, or none; a new one goes at the end.
 void setCalibration(std::vector<DeviceCalibration>& list, const std::string& device,
                     const std::optional<Calibration>& calibration);
+
+// What the calibration dialog's fields hold, as typed: the meter's value and the ceiling with "."
+// or "," as decimal mark (the ceiling may stay empty), the reference tone's level and frequency.
+struct CalibrationInput {
+    MeterUnit unit = MeterUnit::SoundPressure;
+    std::string reading;
+    std::string level;
+    std::string frequency;
+    std::string ceiling;
+    std::int32_t fs = 0; // the reference's frequency must be one the bandwidth plays
+};
+enum class CalibrationField { None, Reading, Level, Frequency, Ceiling };
+// The calibration the fields make, or the first field that makes none and why (German).
+struct CalibrationCheck {
+    std::optional<Calibration> calibration;
+    CalibrationField bad = CalibrationField::None;
+    std::string hint;
+};
+CalibrationCheck checkCalibration(const CalibrationInput& input);
 
 // The meter's value for a tone of this level and shape: dB SPL, or volts.
 double meterValue(const Calibration& calibration, int level, const ToneShape& tone);

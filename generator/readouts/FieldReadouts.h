@@ -14,9 +14,9 @@ class ToneFields;
 // note of the constant frequency and of both sweep ends. A text that the field's handler would not
 // take shows nothing; with note entry on, a typed note shows the frequency it becomes.
 struct FieldReadouts {
-    std::string peak;  // "-20,0 dBFS"
-    std::string rms;   // "RMS -23,0 dBFS"
-    std::string meter; // "≈ 74,0 dB SPL", "0,775 V = 0,0 dBu"; empty without a calibration
+    std::string peak;         // "-20,0 dBFS"
+    std::string rms;          // "RMS -23,0 dBFS"
+    std::string meter;        // "≈ 74,0 dB SPL", "0,775 V = 0,0 dBu"; empty without a calibration
     std::string constantNote; // "A4", "C#5 +12 ct"
     std::string startNote;
     std::string endNote;

@@ -63,9 +63,10 @@ ToneShape toneShapeOf(const ToneFields& fields, std::int32_t fs) {
     tone.positiveOffset = fields.isChecked(ToneCheck::chkPositiveOffset);
     tone.bandLimited = fields.signalOptions().bandLimited;
     tone.fs = fs;
-    tone.frequency = fields.activePage() == TonePage::Constant
-                         ? frequencyOf(fields, ToneText::fEdit)
-                         : std::min(frequencyOf(fields, ToneText::fInit), frequencyOf(fields, ToneText::fFinal));
+    tone.frequency =
+        fields.activePage() == TonePage::Constant
+            ? frequencyOf(fields, ToneText::fEdit)
+            : std::min(frequencyOf(fields, ToneText::fInit), frequencyOf(fields, ToneText::fFinal));
     return tone;
 }
 

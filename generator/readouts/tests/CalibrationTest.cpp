@@ -36,7 +36,8 @@ TEST(Calibration, TheMeterValueFollowsTheRms) {
         {80, wave(1), 74.0 + 3.0103},
         {80, wave(2), 74.0 - 1.7609},
         // The band-limited square's fundamental equals the sine's; its harmonics add 0.9 dB.
-        {80, wave(1, true), 74.0 + 20.0 * std::log10(shapeLevels({1, true, 1000.0 / 22050}).rms * std::sqrt(2.0))},
+        {80, wave(1, true),
+         74.0 + 20.0 * std::log10(shapeLevels({1, true, 1000.0 / 22050}).rms * std::sqrt(2.0))},
         // The offset's constant half of full scale reaches no meter; the wave is halved.
         {80, ToneShape{0, true, false, 22050, 1000.0}, 74.0 - 6.0206},
     };
@@ -63,19 +64,17 @@ TEST(Calibration, TheCeilingGivesTheHighestLevel) {
         ToneShape tone;
         std::optional<int> highest;
     } cases[] = {
-        {pressure(74.0, 80), kSine, std::nullopt},
-        {pressure(74.0, 80, 90.0), kSine, 96},
-        {pressure(74.0, 80, 90.0), wave(1), 92},
-        {pressure(74.0, 80, 90.0), wave(2), 97},
+        {pressure(74.0, 80), kSine, std::nullopt}, {pressure(74.0, 80, 90.0), kSine, 96},
+        {pressure(74.0, 80, 90.0), wave(1), 92},   {pressure(74.0, 80, 90.0), wave(2), 97},
         {pressure(74.0, 80, 74.0), kSine, 80}, // the ceiling typed as the meter showed
-        {pressure(74.0, 80, 120.0), kSine, 100},
-        {pressure(74.0, 80, -10.0), kSine, 0},
-        {volts(0.775, 80, 1.0), kSine, 82},
-        {volts(0.775, 80, 0.775), kSine, 80},
+        {pressure(74.0, 80, 120.0), kSine, 100},   {pressure(74.0, 80, -10.0), kSine, 0},
+        {volts(0.775, 80, 1.0), kSine, 82},        {volts(0.775, 80, 0.775), kSine, 80},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(highestLevel(k.c, k.tone), k.highest) << k.c.reading << " ceiling " << k.c.ceiling.value_or(-1);
-    EXPECT_EQ(ceilingHint(pressure(74.0, 80, 90.0), 96), "Obergrenze 90,0 dB SPL (Kalibrierung): höchstens Pegel 96");
+        EXPECT_EQ(highestLevel(k.c, k.tone), k.highest)
+            << k.c.reading << " ceiling " << k.c.ceiling.value_or(-1);
+    EXPECT_EQ(ceilingHint(pressure(74.0, 80, 90.0), 96),
+              "Obergrenze 90,0 dB SPL (Kalibrierung): höchstens Pegel 96");
 }
 
 TEST(Calibration, OnlySensibleValuesAreValid) {
@@ -88,6 +87,40 @@ TEST(Calibration, OnlySensibleValuesAreValid) {
     Calibration noFrequency = pressure(74.0, 80);
     noFrequency.frequency = 0.0;
     EXPECT_FALSE(noFrequency.valid());
+}
+
+} // namespace
+} // namespace tovin
+
+namespace tovin {
+namespace {
+
+TEST(Calibration, TheDialogsFieldsAsTyped) {
+    const struct {
+        CalibrationInput input;
+        CalibrationField bad;
+    } cases[] = {
+        {{MeterUnit::SoundPressure, "74", "80", "1000", "", 44100}, CalibrationField::None},
+        {{MeterUnit::SoundPressure, "74,5", "80", "1000", "90", 44100}, CalibrationField::None},
+        {{MeterUnit::Volts, "0.775", "80", "1000", "1,5", 44100}, CalibrationField::None},
+        {{MeterUnit::SoundPressure, "", "80", "1000", "", 44100}, CalibrationField::Reading},
+        {{MeterUnit::SoundPressure, "laut", "80", "1000", "", 44100}, CalibrationField::Reading},
+        {{MeterUnit::SoundPressure, "200", "80", "1000", "", 44100}, CalibrationField::Reading},
+        {{MeterUnit::Volts, "0", "80", "1000", "", 44100}, CalibrationField::Reading},
+        {{MeterUnit::SoundPressure, "74", "80.5", "1000", "", 44100}, CalibrationField::Level},
+        {{MeterUnit::SoundPressure, "74", "80", "0", "", 44100}, CalibrationField::Frequency},
+        {{MeterUnit::SoundPressure, "74", "80", "22050", "", 44100}, CalibrationField::Frequency},
+        {{MeterUnit::SoundPressure, "74", "80", "1000", "sehr laut", 44100}, CalibrationField::Ceiling},
+    };
+    for (const auto& c : cases) {
+        const CalibrationCheck check = checkCalibration(c.input);
+        EXPECT_EQ(check.bad, c.bad) << c.input.reading << " / " << c.input.ceiling;
+        EXPECT_EQ(check.calibration.has_value(), c.bad == CalibrationField::None);
+        EXPECT_EQ(check.hint.empty(), c.bad == CalibrationField::None);
+    }
+    const CalibrationCheck good =
+        checkCalibration({MeterUnit::SoundPressure, "74,5", "80", "1000", "90", 44100});
+    EXPECT_EQ(good.calibration, (Calibration{MeterUnit::SoundPressure, 74.5, 80, 1000.0, 90.0}));
 }
 
 } // namespace

@@ -145,8 +145,8 @@ TEST(LevelReadout, MatchesTheSamplesTheFillPlays) {
         const LevelValues v = readout(r);
         const Measured m = render(r);
         const std::string what = "level " + std::to_string(r.level) + " wave " + std::to_string(r.wave) +
-                                 (r.offset ? " offset" : "") + (r.bandLimited ? " band-limited" : "") + " at " +
-                                 r.frequency + " Hz, bandwidth " + r.bandwidth;
+                                 (r.offset ? " offset" : "") + (r.bandLimited ? " band-limited" : "") +
+                                 " at " + r.frequency + " Hz, bandwidth " + r.bandwidth;
         EXPECT_NEAR(v.peakDbfs, m.peakDb, 0.1) << what;
         EXPECT_NEAR(v.rmsDbfs, m.rmsDb, 0.05) << what;
     }

@@ -85,7 +85,8 @@ TEST(NoteNames, TypedNotes) {
 }
 
 TEST(NoteNames, WhatCanStillBecomeANote) {
-    for (const char* text : {"A", "c", "c#", "Bb", "A-", "A4", "A1", "A4 ", "A4 +", "A4 +1", "A4 +12 c", "A4 +12 ct"})
+    for (const char* text :
+         {"A", "c", "c#", "Bb", "A-", "A4", "A1", "A4 ", "A4 +", "A4 +1", "A4 +12 c", "A4 +12 ct"})
         EXPECT_TRUE(couldBecomeNote(text)) << text;
     for (const char* text : {"", "1000", "1", "X", "A4x", "A44", "1.5", "A4 +99", "-"})
         EXPECT_FALSE(couldBecomeNote(text)) << text;
@@ -100,7 +101,8 @@ TEST(NoteNames, FrequencyToNameToFrequencyWithinACent) {
             EXPECT_LE(std::fabs(centsBetween(*back, hz)), 0.5) << hz << " Hz read " << name;
             // And as the field takes it: the text written for the note, read by the field's reader.
             const float field = IntlStrToFloat(frequencyFieldText(*back));
-            EXPECT_LE(std::fabs(centsBetween(field, hz)), 1.0) << hz << " Hz written " << frequencyFieldText(*back);
+            EXPECT_LE(std::fabs(centsBetween(field, hz)), 1.0)
+                << hz << " Hz written " << frequencyFieldText(*back);
         }
     }
 }

@@ -1,6 +1,6 @@
 // The time left of a playing tone, and the clock texts.
-#include "ClockText.h"
 #include "ToneTimeLeft.h"
+#include "ClockText.h"
 
 #include <gtest/gtest.h>
 

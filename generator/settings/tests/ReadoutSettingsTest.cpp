@@ -31,9 +31,10 @@ protected:
                                          "Flashscreenwhenfinished=1\nDisableScreensaver=1\nFreqSlider1=1\n"
                                          "PositiveOffset=1\n";
     // As the writer orders them.
-    static constexpr const char* kNineWritten = "Fs=4\nBuffers=0\nBufferSize=4\nSoundQ=0\nWaveForm=2\n"
-                                                "Flashscreenwhenfinished=1\nFreqSlider1=1\nDisableScreensaver=1\n"
-                                                "PositiveOffset=1\n";
+    static constexpr const char* kNineWritten =
+        "Fs=4\nBuffers=0\nBufferSize=4\nSoundQ=0\nWaveForm=2\n"
+        "Flashscreenwhenfinished=1\nFreqSlider1=1\nDisableScreensaver=1\n"
+        "PositiveOffset=1\n";
     TempFolder folder;
     SettingsStore store;
     int m_cases = 0;
@@ -105,8 +106,9 @@ TEST_F(ReadoutSettingsTest, EachValueFallsBackOnItsOwn) {
          "Calibration1Device=x\nCalibration2Device=pulse\nCalibration2Unit=1\nCalibration2Reading=775000\n"
          "Calibration2Level=80\nCalibration2Frequency=100000\n",
          4400, false, 1},
-        {"a gap ends the list", "Calibration2Device=pulse\nCalibration2Unit=0\nCalibration2Reading=7400\n"
-                                "Calibration2Level=80\nCalibration2Frequency=100000\n",
+        {"a gap ends the list",
+         "Calibration2Device=pulse\nCalibration2Unit=0\nCalibration2Reading=7400\n"
+         "Calibration2Level=80\nCalibration2Frequency=100000\n",
          4400, false, 0},
     };
     for (const auto& c : cases) {
