@@ -1,7 +1,10 @@
 #include "LevelReadout.h"
 
+#include "EngineState.h"
+#include "MemoryToneFields.h"
 #include "NumberReaders.h"
 #include "ToneFields.h"
+#include "ToneLogic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +58,42 @@ std::optional<int> levelOfText(const std::string& text) {
     } catch (const ConversionError&) {
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The level handler's surroundings: nothing outside but the ceiling; its error ends the reading.
+class LevelOnly : public ToneContext {
+public:
+    explicit LevelOnly(std::optional<int> highest) : m_highest(highest) {}
+    void setWaveDevice(int) override {}
+    bool outputActive() const override { return false; }
+    void stopsignal() override {}
+    bool freqSliderChecked() const override { return false; }
+    void setSliderPosition(int) override {}
+    void showError(const std::string&) override { failed = true; }
+    std::optional<std::int32_t> highestLevel() const override { return m_highest; }
+    bool failed = false;
+
+private:
+    std::optional<int> m_highest;
+};
+
+} // namespace
+
+std::optional<int> levelAsTyped(const std::string& text, std::optional<int> highest) {
+    EngineState state;
+    MemoryToneFields fields;
+    LevelOnly context(highest);
+    ToneLogic logic(state, fields, context);
+    fields.bind(&logic);
+    fields.setText(ToneText::Amplitude, text);
+    // The fields fire nothing for the text they hold already (the design's "100"): the handler runs
+    // once more all the same, as the level's ceiling must be applied to it too.
+    logic.textChanged(ToneText::Amplitude);
+    if (context.failed)
+        return std::nullopt;
+    return levelOfText(fields.text(ToneText::Amplitude));
 }
 
 ToneShape toneShapeOf(const ToneFields& fields, std::int32_t fs) {

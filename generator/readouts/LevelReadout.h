@@ -37,6 +37,11 @@ LevelValues levelValues(int level, const ToneShape& tone);
 // 0 to 100 (the handler has made it so); nothing for a text it cannot read.
 std::optional<int> levelOfText(const std::string& text);
 
+// The level a level text ends at when it is typed into the level field, by the field's own handler
+// (a text above `highest` comes down to it); nothing when the handler cannot take it as a whole
+// number and would report it.
+std::optional<int> levelAsTyped(const std::string& text, std::optional<int> highest = std::nullopt);
+
 // The tone shape of the fields as they stand, at sample rate `fs`. A frequency text that cannot be
 // read counts as the field's design value, which leaving the field would make of it.
 ToneShape toneShapeOf(const ToneFields& fields, std::int32_t fs);

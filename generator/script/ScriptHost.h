@@ -41,6 +41,9 @@ public:
     // One 100 ms step of a delay line.
     virtual void sleepStep() = 0;
 
+    // A frequency field of a script line as the host types it into the tone fields: as written,
+    // unless the host was asked to read note names.
+    virtual std::string frequencyText(const std::string& text) const { return text; }
     // The player starts on line `line` (counted from 1 again after a "repeat").
     virtual void lineStarted(int line) { (void)line; }
     // The progress label is about to show line `line`, whose fields these are (lineSeconds tells how

@@ -146,7 +146,7 @@ private:
         m_fields.setActivePage(TonePage::Constant);
         m_host.repaintMainWindow();
         m_fields.setChecked(ToneCheck::chkLoop, false);
-        m_fields.setText(ToneText::fEdit, m_slots.field(2));
+        m_fields.setText(ToneText::fEdit, m_host.frequencyText(m_slots.field(2)));
         m_fields.setText(ToneText::Duration, m_slots.field(3));
         m_fields.setText(ToneText::Pulses, m_slots.field(4));
         m_fields.setText(ToneText::DutyCycle, m_slots.field(5));
@@ -158,8 +158,8 @@ private:
         m_fields.setActivePage(TonePage::Sweep);
         m_host.repaintMainWindow();
         m_fields.setChecked(ToneCheck::chkLoop, false);
-        m_fields.setText(ToneText::fInit, m_slots.field(2));
-        m_fields.setText(ToneText::fFinal, m_slots.field(3));
+        m_fields.setText(ToneText::fInit, m_host.frequencyText(m_slots.field(2)));
+        m_fields.setText(ToneText::fFinal, m_host.frequencyText(m_slots.field(3)));
         m_fields.setText(ToneText::Duration, m_slots.field(4));
         m_fields.setText(ToneText::Pulses, m_slots.field(5));
         m_fields.setText(ToneText::DutyCycle, m_slots.field(6));
