@@ -43,8 +43,6 @@ TfrmCalibration::TfrmCalibration(ReferenceTone& tone, QWidget* parent) : QDialog
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     lblIntro = named(new QLabel(this), "lblIntro");
-    lblIntro->setWordWrap(true);
-    lblIntro->setFixedWidth(380);
     grid->addWidget(lblIntro, 0, 0, 1, 3);
 
     edtFrequency = named(new QLineEdit(this), "edtFrequency");
@@ -131,10 +129,12 @@ void TfrmCalibration::nameControls() {
 void TfrmCalibration::showFor(const QString& device, const QString& deviceText, const Calibration* c) {
     lblIntro->setText(
         QStringLiteral(
-            "Soundkarte: %1 (%2).\n\nSpielen Sie den Referenzton, messen Sie ihn (mit einem "
-            "Schallpegelmesser am Ohr oder am Mikrofon, oder mit einem Voltmeter am Ausgang) und "
-            "tragen Sie ein, was das Messgerät zeigt. Die Lautstärke des Systems danach nicht mehr "
-            "verändern.")
+            // Broken by hand: a wrapped label in a dialog of fixed size can be given too little height.
+            "Soundkarte: %1 (%2)\n\n"
+            "Spielen Sie den Referenzton, messen Sie ihn (mit einem Schallpegelmesser\n"
+            "am Ohr oder am Mikrofon, oder mit einem Voltmeter am Ausgang) und tragen\n"
+            "Sie ein, was das Messgerät zeigt. Die Lautstärke des Systems danach nicht\n"
+            "mehr verändern.")
             .arg(deviceText, device));
     edtLevel->setMaximum(m_tone.highestReferenceLevel());
     const Calibration shown = c ? *c : Calibration{};

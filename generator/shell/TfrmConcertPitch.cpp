@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kHelpPage = "pegel-und-noten.html";
 }
 
-TfrmConcertPitch::TfrmConcertPitch(double pitch, QWidget* parent) : QDialog(parent) {
+TfrmConcertPitch::TfrmConcertPitch(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmConcertPitch"));
     setWindowTitle(catalogueText(TextId::ConcertPitchTitle));
     auto* grid = new QGridLayout(this);
@@ -31,7 +31,7 @@ TfrmConcertPitch::TfrmConcertPitch(double pitch, QWidget* parent) : QDialog(pare
     edtPitch->setDecimals(1);
     edtPitch->setSingleStep(1.0);
     edtPitch->setSuffix(QStringLiteral(" Hz"));
-    edtPitch->setValue(pitch);
+    setWindowModality(Qt::WindowModal);
     lblPitch->setBuddy(edtPitch);
     btnStandard = new QPushButton(QStringLiteral("&Standard (440 Hz)"), this);
     btnStandard->setObjectName(QStringLiteral("btnStandard"));
@@ -63,6 +63,12 @@ TfrmConcertPitch::TfrmConcertPitch(double pitch, QWidget* parent) : QDialog(pare
     btnOK->setAccessibleName(QStringLiteral("OK"));
     btnCancel->setAccessibleName(QStringLiteral("Abbrechen"));
     help->setAccessibleName(QStringLiteral("Hilfe zum Kammerton"));
+}
+
+void TfrmConcertPitch::showPitch(double pitch) {
+    edtPitch->setValue(pitch);
+    edtPitch->setFocus();
+    open();
 }
 
 double TfrmConcertPitch::pitch() const {

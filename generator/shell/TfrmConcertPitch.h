@@ -12,8 +12,10 @@ namespace tovin {
 class TfrmConcertPitch : public QDialog {
     Q_OBJECT
 public:
-    TfrmConcertPitch(double pitch, QWidget* parent = nullptr);
+    explicit TfrmConcertPitch(QWidget* parent = nullptr);
 
+    // Opens it (window-modal, no nested loop) showing `pitch`.
+    void showPitch(double pitch);
     double pitch() const;
 
     QLabel* lblPitch = nullptr;

@@ -35,6 +35,7 @@ class GeneratorCore;
 class PresetBank;
 class ScreenSaverBus;
 class TAboutBox;
+class TfrmConcertPitch;
 class TfrmScript;
 class WindowReadouts;
 class TfrmSoundOptions;
@@ -143,6 +144,7 @@ public:
     void setChosenCalibration(const std::optional<Calibration>& calibration);
     WindowReadouts& readouts() { return *m_readouts; }
     TfrmCalibration* calibrationDialog() const { return m_calibrationDialog; }
+    TfrmConcertPitch* concertPitchDialog() const { return m_pitchDialog; }
     // Shows the readouts for the fields as they stand; a level above a ceiling is lowered.
     void refreshReadouts();
     // With note entry on, a note typed into the frequency field becomes its frequency, as if the
@@ -235,6 +237,7 @@ private:
     double m_concertPitch = ConcertPitchDefault;
     std::vector<DeviceCalibration> m_calibrations;
     TfrmCalibration* m_calibrationDialog = nullptr; // made by its first use
+    TfrmConcertPitch* m_pitchDialog = nullptr;      // likewise
     ToneTimeLeft m_toneTimeLeft;
     QElapsedTimer m_clock;
     QTimer m_timeLeftTimer;

@@ -126,9 +126,13 @@ void TfrmGenerator::showTimeLeft() {
 }
 
 void TfrmGenerator::ConcertPitch1Click() {
-    TfrmConcertPitch dialog(m_concertPitch, this);
-    if (dialog.exec() == QDialog::Accepted)
-        setConcertPitch(dialog.pitch());
+    if (!m_pitchDialog) {
+        m_pitchDialog = new TfrmConcertPitch(this);
+        connect(m_pitchDialog, &QDialog::accepted, this, [this] { setConcertPitch(m_pitchDialog->pitch()); });
+    }
+    // Not a nested event loop, as the other dialogs of the menu: a screen reader that pressed the
+    // item gets its answer at once.
+    m_pitchDialog->showPitch(m_concertPitch);
 }
 
 void TfrmGenerator::Calibrate1Click() {

@@ -11,7 +11,7 @@ namespace tovin {
 
 namespace {
 
-// The rows of the signal group below the level: the readouts' own, and the positive-offset box's.
+// The rows of the signal group below the level: the positive-offset box's, and the readouts' own.
 constexpr int kReadoutRowY = 246;
 constexpr int kOffsetRowY = 227;
 
@@ -36,6 +36,8 @@ void setReadout(QLabel* label, const std::string& text) {
     }
     if (label->text() != shown) {
         label->setText(shown);
+        // Measured in the style it is shown with, also before it was first shown.
+        label->ensurePolished();
         label->adjustSize();
     }
     label->setAccessibleName(label->property(NameProperty).toString() + QStringLiteral(": ") + shown);
@@ -67,14 +69,11 @@ void WindowReadouts::show(const FieldReadouts& r) {
     setReadout(lblPeak, r.peak);
     setReadout(lblRms, r.rms);
     setReadout(lblMeter, r.meter);
-    // RMS follows the peak; the meter's value ends at the group's right edge, on the same row while
-    // there is room, else on the row above, beside the positive-offset box.
+    // RMS follows the peak; the meter's value ends at the group's right edge beside the
+    // positive-offset box, where even the longest of them has room.
     constexpr int kGap = 10;
     lblRms->move(lblPeak->geometry().right() + 1 + kGap, lblPeak->y());
-    const int right = lblMeter->parentWidget()->width() - 6;
-    const int left = right - lblMeter->width();
-    const bool fits = left >= lblRms->geometry().right() + 1 + kGap;
-    lblMeter->move(left, fits ? lblPeak->y() : kOffsetRowY);
+    lblMeter->move(lblMeter->parentWidget()->width() - 6 - lblMeter->width(), kOffsetRowY);
     setReadout(lblConstantNote, r.constantNote);
     setReadout(lblStartNote, r.startNote);
     setReadout(lblEndNote, r.endNote);
