@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,11 @@ public:
     }
     ~PulseRecorder() { stop(); }
 
+    // On PipeWire: records as a passive node, which does not keep the sink awake, so that the sink
+    // suspends when nothing plays as it does without a recorder. start() then waits only for the
+    // recording to be connected, as no samples flow while the sink sleeps.
+    void recordPassively() { m_passive = true; }
+
     // Starts parec and waits until samples flow; false when it cannot record (parec's own message
     // is on the test's standard error). A fresh null sink runs in steps of up to 2 s, so the first
     // samples can take that long on any machine; the bound only catches a recorder that hangs.
@@ -44,21 +50,28 @@ public:
         args[4] = QStringLiteral("--channels=%1").arg(m_channels);
         if (m_latencyMsec > 0)
             args << QStringLiteral("--latency-msec=%1").arg(m_latencyMsec);
+        if (m_passive) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PULSE_PROP"), QStringLiteral("node.passive=true"));
+            m_process.setProcessEnvironment(env);
+        }
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start("parec", args);
         if (!m_process.waitForStarted(timeoutMs))
             return false;
+        if (m_passive)
+            return runUntil([] { return recordingConnected(); }, timeoutMs);
         return runUntil(
                    [&] { return m_samples.size() >= kRate / 10 || m_process.state() != QProcess::Running; },
                    timeoutMs) &&
                m_samples.size() >= kRate / 10;
     }
 
-    // The sink plays on the clock, one frame after the other, and the recording holds each of them:
-    // so frame f was played at zero + f / rate. No block arrives before its sound was played, so
-    // the block that came soonest after its sound fixes `zero` best (within the sink's own step, a
-    // few milliseconds); a block that a busy machine delivers late changes nothing.
-    // When the sink played `frame`, on the recorder's clock, and which frame it played at `clockNs`.
+    // A recording that keeps the sink awake (not a passive one) holds every frame the sink plays,
+    // and the sink plays on the clock: so frame f was played at zero + f / rate. No block arrives before its
+    // sound was played, so the block that came soonest after its sound fixes `zero` best (within the sink's
+    // own step, a few milliseconds); a block that a busy machine delivers late changes nothing. When the sink
+    // played `frame`, on the recorder's clock, and which frame it played at `clockNs`.
     qint64 timeOfFrame(std::size_t frame) const {
         return m_blocks.empty() ? -1 : m_zeroNs + static_cast<qint64>(frame) * 1'000'000'000 / kRate;
     }
@@ -94,6 +107,13 @@ public:
     const std::vector<Block>& blocks() const { return m_blocks; }
 
 private:
+    static bool recordingConnected() {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+        return pactl.waitForFinished(2000) && !pactl.readAllStandardOutput().trimmed().isEmpty();
+    }
+
     void read() {
         const QByteArray data = m_process.readAllStandardOutput();
         m_carry.append(data);
@@ -112,6 +132,7 @@ private:
     const QElapsedTimer& m_clock;
     int m_latencyMsec;
     int m_channels;
+    bool m_passive = false;
     QProcess m_process;
     QByteArray m_carry;
     std::vector<std::int16_t> m_samples;

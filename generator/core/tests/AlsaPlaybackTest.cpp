@@ -181,8 +181,8 @@ TEST(AlsaPlayback, UnderrunsAreRecoveredWithoutEndingTheTone) {
     EXPECT_GE(g.core.output().backend().underrunCount(), 1);
     EXPECT_TRUE(g.core.playing());
     const int fillsBefore = g.fills;
-    runUntil([] { return false; }, 300);
-    EXPECT_GT(g.fills, fillsBefore) << "playing goes on after the underrun";
+    EXPECT_TRUE(runUntil([&] { return g.fills > fillsBefore; }, 5000))
+        << "playing goes on after the underrun";
     g.core.switchOnOrOff();
     ASSERT_TRUE(g.waitForStop(5000));
     EXPECT_FALSE(g.running());
