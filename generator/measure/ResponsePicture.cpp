@@ -49,6 +49,11 @@ QString decibelText(double db) {
 }
 
 void legend(QPainter& p, int right, int top, const std::vector<std::pair<QColor, QString>>& entries) {
+    int widest = 0;
+    for (const auto& entry : entries)
+        widest = std::max(widest, p.fontMetrics().horizontalAdvance(entry.second));
+    p.fillRect(QRect(right - widest - 40, top, widest + 44, static_cast<int>(entries.size()) * 18 + 2),
+               QColor(250, 250, 250));
     int y = top + 8;
     for (const auto& [colour, text] : entries) {
         const int width = p.fontMetrics().horizontalAdvance(text);
@@ -106,12 +111,21 @@ void magnitudePanel(QPainter& p, const QRect& area, const FrequencyResponse& r, 
 
     p.setClipRect(area);
     p.setRenderHint(QPainter::Antialiasing, true);
-    for (int order = 3; order >= 2; --order) {
+    std::vector<std::pair<QColor, QString>> entries{
+        {kResponseColour, QStringLiteral("Frequenzgang (%1)").arg(smoothingName(smoothing))}};
+    for (int order = 2; order <= 3; ++order) {
         std::vector<double> absolute(level.size());
-        for (std::size_t i = 0; i < level.size(); ++i)
+        bool shown = false;
+        for (std::size_t i = 0; i < level.size(); ++i) {
             absolute[i] = level[i] + r.harmonicDb[static_cast<std::size_t>(order - 2)][i];
+            shown = shown || absolute[i] >= bottom;
+        }
         p.setPen(QPen(kHarmonicColours[order - 2], 1.5));
         drawCurve(p, x, y, r.frequencies, absolute, true);
+        // Only what can be seen is named: a clean path's harmonics lie far below the picture.
+        if (shown)
+            entries.push_back(
+                {kHarmonicColours[order - 2], QStringLiteral("H%1 (Pegel der %1. Harmonischen)").arg(order)});
     }
     p.setPen(QPen(kResponseColour, 2.5));
     drawCurve(p, x, y, r.frequencies, level, true);
@@ -119,10 +133,7 @@ void magnitudePanel(QPainter& p, const QRect& area, const FrequencyResponse& r, 
     p.setClipping(false);
     p.setPen(kInk);
     p.drawRect(area.adjusted(-1, -1, 0, 0));
-    legend(p, area.right() - 6, area.top() + 4,
-           {{kResponseColour, QStringLiteral("Frequenzgang (%1)").arg(smoothingName(smoothing))},
-            {kHarmonicColours[0], QStringLiteral("H2 (Pegel der 2. Harmonischen)")},
-            {kHarmonicColours[1], QStringLiteral("H3 (Pegel der 3. Harmonischen)")}});
+    legend(p, area.right() - 6, area.top() + 4, entries);
 }
 
 void impulsePanel(QPainter& p, const QRect& area, const FrequencyResponse& r) {

@@ -41,7 +41,7 @@ SweepStimulus::SweepStimulus(const SweepSettings& settings) : m_settings(setting
     // The generator's level steps: 100 is full scale (32767 of 32768 at 16 bit), each step 1 dB.
     m_amplitude = 32767.0 / 32768.0 * std::pow(10.0, (settings.level - 100) / 20.0);
 
-    const auto frames = static_cast<std::int64_t>(settings.seconds) * settings.sampleRate;
+    const std::int64_t frames = sweepFramesFor(settings);
     m_leadIn = std::llround(kLeadInSeconds * fs);
     m_tail = std::llround(kTailSeconds * fs);
     const double fadeIn = m_rate * std::log(std::sqrt(2.0));
@@ -57,6 +57,15 @@ SweepStimulus::SweepStimulus(const SweepSettings& settings) : m_settings(setting
     const std::vector<std::uint8_t> bytes = encodeMono(exact, settings.bits);
     decodeChannel(bytes.data(), exact.size(), SampleLayout{settings.bits == 8 ? 8 : 16, false, 1}, 0,
                   m_sweep);
+}
+
+std::int64_t SweepStimulus::sweepFramesFor(const SweepSettings& settings) {
+    return static_cast<std::int64_t>(settings.seconds) * settings.sampleRate;
+}
+
+std::int64_t SweepStimulus::framesFor(const SweepSettings& settings) {
+    return std::llround(kLeadInSeconds * settings.sampleRate) + sweepFramesFor(settings) +
+           std::llround(kTailSeconds * settings.sampleRate);
 }
 
 std::vector<std::uint8_t> SweepStimulus::pcm() const {

@@ -32,6 +32,10 @@ public:
 
     explicit SweepStimulus(const SweepSettings& settings);
 
+    // The frames of a stimulus and of its sweep, before it is made.
+    static std::int64_t sweepFramesFor(const SweepSettings& settings);
+    static std::int64_t framesFor(const SweepSettings& settings);
+
     const SweepSettings& settings() const { return m_settings; }
     int sampleRate() const { return m_settings.sampleRate; }
     double startFrequency() const { return m_f1; }
