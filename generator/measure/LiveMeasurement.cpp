@@ -132,6 +132,7 @@ double LiveMeasurement::progress() const {
 }
 
 void LiveMeasurement::tick() {
+
     if (m_capture->overruns() > 0)
         return finishWith(
             "Bei der Aufnahme sind Abtastwerte verloren gegangen (Überlauf): die Messung ist nicht "
@@ -173,6 +174,7 @@ void LiveMeasurement::tick() {
 }
 
 void LiveMeasurement::analyse() {
+
     stopDevices();
     Recording recording;
     recording.sampleRate = m_capture->format().rate;
@@ -195,6 +197,7 @@ void LiveMeasurement::finishWith(std::string refusal) {
 }
 
 void LiveMeasurement::finish(AnalysisOutcome outcome) {
+
     m_timer.stop();
     m_phase = Phase::Idle;
     m_outcome = std::move(outcome);

@@ -6,11 +6,15 @@ namespace tovin {
 
 namespace {
 
+constexpr double kLowestShownDb = -140;
+
 std::string harmonicLine(const FrequencyResponse& response, int order) {
     const double db = response.harmonicAt(order, 1000.0);
     const std::string name = "H" + std::to_string(order) + " bei 1 kHz: ";
     if (std::isnan(db))
         return name + "nicht messbar\n";
+    if (db < kLowestShownDb) // a digital path: nothing but rounding
+        return name + "unter " + germanNumber(kLowestShownDb, 0) + " dB\n";
     const double percent = 100.0 * std::pow(10.0, db / 20.0);
     return name + germanNumber(db, 1) + " dB (" + germanNumber(percent, percent < 1 ? 3 : 2) + " %)\n";
 }

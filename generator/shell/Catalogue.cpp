@@ -120,6 +120,8 @@ QString catalogueText(TextId id) {
         return QStringLiteral("Abbrechen");
     case TextId::HelpButton:
         return QStringLiteral("&Hilfe");
+    case TextId::MeasureResponseItem:
+        return QStringLiteral("Frequenzgang &messen...");
     }
     return {};
 }

@@ -70,6 +70,8 @@ enum class TextId {
     OkButton,
     CancelButton,
     HelpButton,
+    // The frequency response measurement's menu item (TfrmMeasure)
+    MeasureResponseItem,
 };
 
 QString catalogueText(TextId id);

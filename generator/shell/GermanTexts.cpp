@@ -71,6 +71,7 @@ void TfrmGeneratorUi::retranslateUi() {
     setLabel(Label12, T::ResolutionLabel);
     setLabel(Label17, T::BuffersLabel);
     SoundOptions1->setText(catalogueText(T::SoundOptionsItem));
+    MeasureResponse1->setText(catalogueText(T::MeasureResponseItem));
 }
 
 } // namespace tovin

@@ -71,6 +71,8 @@ void TfrmGeneratorUi::setupMenu(QMainWindow* window) {
     separator(Recall1, "N7");
     SoundOptions1 = item(Recall1, "SoundOptions1", QStringLiteral("&Sound Options..."));
     SoundOptions1->setProperty(HelpPageProperty, QStringLiteral("klangoptionen.html"));
+    MeasureResponse1 = item(Recall1, "MeasureResponse1", QStringLiteral("&Measure Frequency Response..."));
+    MeasureResponse1->setProperty(HelpPageProperty, QStringLiteral("frequenzgang.html"));
 
     About1 = MainMenu1->addMenu(QStringLiteral("&Help"));
     About1->setObjectName(QStringLiteral("About1"));

@@ -113,7 +113,8 @@ struct TfrmGeneratorUi {
     QAction* DisableScreensaver = nullptr;
     QAction* Flashscreenwhenfinished1 = nullptr;
     QAction* OnOff1 = nullptr;
-    QAction* SoundOptions1 = nullptr; // opens the sound options dialog
+    QAction* SoundOptions1 = nullptr;    // opens the sound options dialog
+    QAction* MeasureResponse1 = nullptr; // opens the frequency response measurement
     QMenu* About1 = nullptr;
     QAction* Help1 = nullptr;
     QAction* About2 = nullptr;

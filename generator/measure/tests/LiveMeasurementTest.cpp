@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-
 #include <cmath>
 #include <cstdio>
 
@@ -17,24 +14,6 @@ namespace tovin {
 namespace {
 
 constexpr int kRate = 48000;
-
-// A null sink at the measurement's own rate and format, so that nothing is converted on the way,
-// and ALSA devices that play into it and record its monitor.
-bool addMeasurementSink() {
-    QProcess load;
-    load.start("pactl", {"load-module", "module-null-sink", "sink_name=tovin_measure", "rate=48000",
-                         "channels=1", "format=s16le"});
-    if (!load.waitForFinished(5000) || load.exitCode() != 0)
-        return false;
-    QFile rc(QDir::homePath() + "/.asoundrc");
-    if (!rc.open(QIODevice::Append))
-        return false;
-    rc.write("pcm.measure_out { type pulse device tovin_measure }\n"
-             "pcm.measure_in { type pulse device tovin_measure.monitor }\n");
-    rc.close();
-    snd_config_update_free_global();
-    return true;
-}
 
 AnalysisOutcome measure(const LiveSettings& settings) {
     LiveMeasurement measurement([] { return makeAlsaBackend(); });
@@ -49,7 +28,7 @@ AnalysisOutcome measure(const LiveSettings& settings) {
 TEST(LiveMeasurement, ALoopbackThroughTheSoundServerIsFlatAndRepeatable) {
     test::PulseServer server;
     ASSERT_TRUE(server.running()) << server.log();
-    ASSERT_TRUE(addMeasurementSink());
+    ASSERT_TRUE(server.addLoopbackSink("measure", kRate));
     const LiveSettings settings{{kRate, 16, 90, 2}, "measure_out", "measure_in"};
     const AnalysisOutcome first = measure(settings);
     ASSERT_TRUE(first.response) << first.refusal;
