@@ -87,16 +87,23 @@ double raisedCosine(double t) {
     return 0.5 - 0.5 * std::cos(std::numbers::pi * std::clamp(t, 0.0, 1.0));
 }
 
-// The band the response is taken in: 1 from an octave above the sweep's start to 0.465 Fs, falling
-// as a raised cosine to nothing at its start and its end.
+// The band the response is taken in: 1 from an octave above the sweep's start to just above the
+// band reported, falling as a raised cosine to nothing at the sweep's start and its end. The wider
+// the fall at the top, the shorter the ringing it gives the impulse response.
 double bandKernel(double f, const SweepStimulus& stimulus) {
     const double f1 = stimulus.startFrequency(), f2 = stimulus.endFrequency();
-    const double top = 0.465 * stimulus.sampleRate();
+    const double top = std::min(1.02 * stimulus.highestReported(), 0.465 * stimulus.sampleRate());
     if (f <= f1 || f >= f2)
         return 0.0;
     const double low = raisedCosine(std::log2(f / f1));
     const double high = f <= top ? 1.0 : raisedCosine((f2 - f) / (f2 - top));
     return low * high;
+}
+
+// Where that kernel passes at least half: what a smoothed level may average over.
+std::pair<double, double> passband(const SweepStimulus& stimulus) {
+    const double top = std::min(1.02 * stimulus.highestReported(), 0.465 * stimulus.sampleRate());
+    return {stimulus.startFrequency() * std::numbers::sqrt2, 0.5 * (top + stimulus.endFrequency())};
 }
 
 // The same kernel as a minimum-phase filter: whatever it spreads lies after the response's peak,
@@ -152,8 +159,10 @@ Complex interpolated(const fftw_complex* s, std::int64_t bins, double bin) {
 // The power of a spectrum summed bin by bin, so that any band's mean is two look-ups.
 class BandPower {
 public:
-    BandPower(const fftw_complex* s, std::int64_t bins, double binHz)
-        : m_binHz(binHz), m_sum(static_cast<std::size_t>(bins) + 1) {
+    // Bands reach no further than `within` (Hz): the spectrum holds the response only there.
+    BandPower(const fftw_complex* s, std::int64_t bins, double binHz, std::pair<double, double> within)
+        : m_binHz(binHz), m_low(within.first / binHz), m_high(within.second / binHz),
+          m_sum(static_cast<std::size_t>(bins) + 1) {
         for (std::int64_t k = 0; k < bins; ++k)
             m_sum[static_cast<std::size_t>(k) + 1] = m_sum[static_cast<std::size_t>(k)] + std::norm(at(s, k));
     }
@@ -162,7 +171,7 @@ public:
         if (fraction == 0)
             return meanOver(f / m_binHz - 0.5, f / m_binHz + 0.5);
         const double half = std::pow(2.0, 0.5 / fraction);
-        return meanOver(f / half / m_binHz, f * half / m_binHz);
+        return meanOver(std::max(f / half / m_binHz, m_low), std::min(f * half / m_binHz, m_high));
     }
 
 private:
@@ -180,6 +189,7 @@ private:
     }
 
     double m_binHz;
+    double m_low, m_high; // in bins
     std::vector<double> m_sum;
 };
 
@@ -371,13 +381,13 @@ AnalysisOutcome analyseRecording(const Recording& recording, const SweepStimulus
         const WindowedResponse seen = windowAround(fft, kernelAt, 0, left, right);
         for (std::int64_t k = 0; k < bins; ++k) {
             const Complex kk = at(seen.spectrum.get(), k);
-            if (std::abs(kk) > 0.5) // where the kernel lets the response through at all
+            if (std::abs(kk) > 0.05) // where the kernel lets the response through at all
                 put(linear.spectrum.get(), k, at(linear.spectrum.get(), k) / kk);
         }
     }
     response.impulse = linear.taps;
     response.impulseStartMs = -1000.0 * static_cast<double>(left) / fs;
-    const BandPower linearPower(linear.spectrum.get(), bins, binHz);
+    const BandPower linearPower(linear.spectrum.get(), bins, binHz, passband(stimulus));
 
     response.frequencies = grid;
     for (std::size_t i = 0; i < grid.size(); ++i) {
@@ -400,7 +410,7 @@ AnalysisOutcome analyseRecording(const Recording& recording, const SweepStimulus
         const auto behind =
             std::min(right, static_cast<std::int64_t>(0.5 * rate * std::log(order / (order - 1.0))));
         const WindowedResponse harmonic = windowAround(fft, lagOf, centre, before, behind);
-        const BandPower power(harmonic.spectrum.get(), bins, binHz);
+        const BandPower power(harmonic.spectrum.get(), bins, binHz, passband(stimulus));
         auto& curve = response.harmonicDb[static_cast<std::size_t>(order - 2)];
         for (const double f : grid)
             curve.push_back(order * f <= stimulus.highestReported() * (1 + 1e-9)

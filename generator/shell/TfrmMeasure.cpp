@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -166,9 +167,13 @@ void TfrmMeasure::makeControls() {
     btnKeepReference->setObjectName(QStringLiteral("btnKeepReference"));
     connect(btnKeepReference, &QPushButton::clicked, this, [this] {
         m_reference = ReferenceCurve::of(*m_measured);
-        m_referenceTime = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+        m_referenceName =
+            QStringLiteral("Messung von %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
         showReference();
     });
+    btnLoadReference = new QPushButton(QStringLiteral("Referenz l&aden..."), this);
+    btnLoadReference->setObjectName(QStringLiteral("btnLoadReference"));
+    connect(btnLoadReference, &QPushButton::clicked, this, [this] { loadWithDialog(); });
     btnDropReference = new QPushButton(QStringLiteral("Referenz &verwerfen"), this);
     btnDropReference->setObjectName(QStringLiteral("btnDropReference"));
     connect(btnDropReference, &QPushButton::clicked, this, [this] {
@@ -181,6 +186,7 @@ void TfrmMeasure::makeControls() {
     view->addWidget(cboSmoothing);
     view->addSpacing(16);
     view->addWidget(btnKeepReference);
+    view->addWidget(btnLoadReference);
     view->addWidget(btnDropReference);
     view->addWidget(lblReference, 1);
     column->addLayout(view);
@@ -231,6 +237,10 @@ void TfrmMeasure::nameControls() {
          "Teilt diese Messung aus den folgenden heraus, etwa die Schleife der Soundkarte vor der Messung "
          "eines "
          "Lautsprechers");
+    name(btnLoadReference, "Referenz laden",
+         "Liest eine gespeicherte Messung oder die Kalibrierdatei eines Mikrofons (Frequenz und Pegel je "
+         "Zeile) "
+         "als Referenz");
     name(btnDropReference, "Referenz verwerfen", "Die folgenden Messungen zeigen wieder den ganzen Weg");
     name(lblReference, "Referenz", "Welche Messung aus den folgenden herausgeteilt wird");
     name(btnSaveCsv, "Als CSV speichern", "Frequenz, Pegel und Phase je Zeile, wie Messprogramme sie lesen");
@@ -292,9 +302,9 @@ void TfrmMeasure::setRunning(bool running) {
 void TfrmMeasure::showReference() {
     btnDropReference->setEnabled(m_reference.has_value());
     btnKeepReference->setEnabled(m_measured.has_value() && !m_measurement.running());
-    lblReference->setText(
-        m_reference ? QStringLiteral("Referenz: Messung von %1, wird herausgeteilt").arg(m_referenceTime)
-                    : QStringLiteral("Keine Referenz"));
+    lblReference->setText(m_reference
+                              ? QStringLiteral("Referenz: %1, wird herausgeteilt").arg(m_referenceName)
+                              : QStringLiteral("Keine Referenz"));
     btnSaveCsv->setEnabled(m_shown.has_value());
     btnSavePng->setEnabled(m_shown.has_value());
 }
@@ -303,6 +313,34 @@ void TfrmMeasure::showResponse() {
     imgResponse->setResponse(m_shown ? &*m_shown : nullptr,
                              static_cast<Smoothing>(cboSmoothing->currentData().toInt()),
                              m_shown ? title(*m_shown) : QString());
+}
+
+QString TfrmMeasure::loadReference(const QString& path) {
+    try {
+        m_reference = parseReferenceCurve(readDocumentFile(path.toStdString(), {100000, 4096, 8u << 20}));
+    } catch (const std::exception& e) {
+        return QStringLiteral("Die Referenz \"%1\" ist nicht lesbar: %2")
+            .arg(path, QString::fromStdString(e.what()));
+    }
+    m_referenceName = QFileInfo(path).fileName();
+    showReference();
+    return {};
+}
+
+void TfrmMeasure::loadWithDialog() {
+    if (!m_openDialog) {
+        m_openDialog = new QFileDialog(this, QStringLiteral("Referenz laden"));
+        m_openDialog->setObjectName(QStringLiteral("OpenReferenceDialog"));
+        m_openDialog->setFileMode(QFileDialog::ExistingFile);
+        m_openDialog->setNameFilters(
+            {QStringLiteral("Messungen und Kalibrierdateien (*.csv *.txt *.cal *.frd)"),
+             QStringLiteral("Alle Dateien (*)")});
+    }
+    if (m_openDialog->exec() != QDialog::Accepted || m_openDialog->selectedFiles().isEmpty())
+        return;
+    const QString error = loadReference(m_openDialog->selectedFiles().first());
+    if (!error.isEmpty())
+        lblFindings->setText(error);
 }
 
 QString TfrmMeasure::saveCsv(const QString& path) const {

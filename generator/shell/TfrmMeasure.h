@@ -61,6 +61,9 @@ public:
     bool hasReference() const { return m_reference.has_value(); }
     LiveMeasurement& measurement() { return m_measurement; }
 
+    // A response or a microphone's calibration read from `path` becomes the reference; empty, or
+    // why it could not.
+    QString loadReference(const QString& path);
     // Save the shown response; empty, or the message naming the file.
     QString saveCsv(const QString& path) const;
     QString savePng(const QString& path) const;
@@ -77,6 +80,7 @@ public:
     ResponseView* imgResponse = nullptr;
     QComboBox* cboSmoothing = nullptr;
     QPushButton* btnKeepReference = nullptr;
+    QPushButton* btnLoadReference = nullptr;
     QPushButton* btnDropReference = nullptr;
     QLabel* lblReference = nullptr;
     QPushButton* btnSaveCsv = nullptr;
@@ -95,6 +99,7 @@ private:
     void showReference();
     void setRunning(bool running);
     void saveWithDialog(bool png);
+    void loadWithDialog();
 
     std::vector<PlaybackDevice> m_playback;
     std::vector<PlaybackDevice> m_capture;
@@ -102,8 +107,9 @@ private:
     std::optional<FrequencyResponse> m_measured; // as measured
     std::optional<FrequencyResponse> m_shown;    // with the reference divided out
     std::optional<ReferenceCurve> m_reference;
-    QString m_referenceTime;
-    QFileDialog* m_saveDialog = nullptr; // made by its first use
+    QString m_referenceName;             // what the reference label calls it
+    QFileDialog* m_saveDialog = nullptr; // both made by their first use
+    QFileDialog* m_openDialog = nullptr;
 };
 
 } // namespace tovin

@@ -147,6 +147,20 @@ TEST(MeasureWindow, MeasuresTheLoopbackAndDividesAReferenceOut) {
     dialog->btnDropReference->click();
     EXPECT_FALSE(dialog->hasReference());
 
+    // A microphone's calibration file as the reference: its levels come off the next measurement.
+    {
+        QFile cal(dir.filePath("mic.txt"));
+        ASSERT_TRUE(cal.open(QIODevice::WriteOnly));
+        cal.write("\"Sens Factor =-1.2dB\"\n10 -18.06\n30000 -18.06\n");
+    }
+    EXPECT_EQ(dialog->loadReference(dir.filePath("mic.txt")), QString());
+    EXPECT_EQ(dialog->lblReference->text(), QStringLiteral("Referenz: mic.txt, wird herausgeteilt"));
+    ASSERT_TRUE(measure(*dialog));
+    ASSERT_TRUE(dialog->shownResponse());
+    EXPECT_LT(worstLevelFrom(*dialog->shownResponse(), 0), 0.1);
+    EXPECT_TRUE(dialog->loadReference(dir.filePath("none.txt")).startsWith(QStringLiteral("Die Referenz ")));
+    dialog->btnDropReference->click();
+
     // Closing while it measures stops it: nothing plays on behind the closed dialog.
     dialog->btnStart->click();
     ASSERT_TRUE(dialog->measurement().running());
