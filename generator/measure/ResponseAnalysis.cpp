@@ -205,8 +205,15 @@ double windowAt(std::int64_t n, std::int64_t left, std::int64_t right) {
     return w;
 }
 
+// Levels as the CSV can write them: nothing below this, however small (or zero) the amplitude.
+constexpr double kFloorDb = -400;
+
 double decibels(double amplitude) {
-    return amplitude > 0 ? 20 * std::log10(amplitude) : -std::numeric_limits<double>::infinity();
+    return amplitude > 0 ? std::max(20 * std::log10(amplitude), kFloorDb) : kFloorDb;
+}
+
+double powerDecibels(double power) {
+    return power > 0 ? std::max(10 * std::log10(power), kFloorDb) : kFloorDb;
 }
 
 std::string seconds(double s) {
@@ -360,7 +367,8 @@ AnalysisOutcome analyseRecording(const Recording& recording, const SweepStimulus
             double sum = 0;
             for (std::int64_t i = 0; i < quiet; ++i)
                 sum += y[static_cast<std::size_t>(i)] * y[static_cast<std::size_t>(i)];
-            response.noiseFloorDb = decibels(std::sqrt(sum / static_cast<double>(quiet)));
+            response.noiseFloorDb = sum > 0 ? decibels(std::sqrt(sum / static_cast<double>(quiet)))
+                                            : -std::numeric_limits<double>::infinity(); // digital silence
         }
     }
 
@@ -400,7 +408,7 @@ AnalysisOutcome analyseRecording(const Recording& recording, const SweepStimulus
          {std::pair{Smoothing::SixthOctave, 6}, std::pair{Smoothing::ThirdOctave, 3}})
         for (const double f : grid)
             response.smoothedDb[static_cast<int>(smoothing)].push_back(
-                10 * std::log10(linearPower.around(f, fraction)));
+                powerDecibels(linearPower.around(f, fraction)));
     linear.spectrum.reset();
 
     for (int order = 2; order <= 5; ++order) {
@@ -414,7 +422,8 @@ AnalysisOutcome analyseRecording(const Recording& recording, const SweepStimulus
         auto& curve = response.harmonicDb[static_cast<std::size_t>(order - 2)];
         for (const double f : grid)
             curve.push_back(order * f <= stimulus.highestReported() * (1 + 1e-9)
-                                ? 10 * std::log10(power.around(order * f, 6) / linearPower.around(f, 6))
+                                ? powerDecibels(power.around(order * f, 6)) -
+                                      powerDecibels(linearPower.around(f, 6))
                                 : std::numeric_limits<double>::quiet_NaN());
     }
     return {std::move(response), {}};

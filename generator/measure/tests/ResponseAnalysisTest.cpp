@@ -1,6 +1,8 @@
 // The sweep measurement on recordings made in the test: a delayed copy of the stimulus, known
 // filters, a known non-linearity, and recordings that must be refused.
 #include "ResponseAnalysis.h"
+#include "LiveMeasurement.h"
+#include "MemoryBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,24 @@ TEST(ResponseAnalysis, RecordingsThatCannotBeMeasuredAreRefusedWithTheirReason) 
         EXPECT_NE(out.refusal.find(c.reason), std::string::npos) << c.what << ": " << out.refusal;
         std::printf("%-14s %s\n", c.what, out.refusal.c_str());
     }
+}
+
+TEST(ResponseAnalysis, AMeasurementThatWouldNotFitInMemoryIsRefusedNamingBoth) {
+    EXPECT_FALSE(memoryRefusal(100u << 20, 200u << 20));
+    EXPECT_EQ(
+        memoryRefusal(3000u << 20, 1000u << 20).value_or(""),
+        "Die Messung braucht etwa 3000 MB Speicher, frei sind nur 1000 MB. Bitte einen kürzeren Sweep oder "
+        "eine kleinere Bandbreite wählen");
+    // What a live measurement asks for grows with its length and rate, and the longest one at the
+    // highest rate still fits a usual machine.
+    const std::uint64_t shortest = LiveMeasurement::neededBytes({11025, 16, 90, 1});
+    const std::uint64_t longest = LiveMeasurement::neededBytes({96000, 16, 90, 60});
+    std::printf("a live measurement needs %.1f MB (1 s at 11025/s) to %.1f MB (60 s at 96000/s)\n",
+                shortest / 1048576.0, longest / 1048576.0);
+    EXPECT_LT(shortest, longest);
+    EXPECT_GT(longest, analysisBytes(60 * 96000, 60 * 96000));
+    EXPECT_LT(longest, 4ull << 30);
+    EXPECT_GT(availableMemoryBytes(), 0u);
 }
 
 } // namespace

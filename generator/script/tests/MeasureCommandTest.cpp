@@ -82,7 +82,8 @@ TEST_F(MeasureCommand, ALoopbackIsMeasuredFromTheCommandLine) {
     EXPECT_TRUE(
         QRegularExpression("^Latenz: -?\\d+ Abtastwerte = -?\\d+,\\d ms\\n").match(run.out).hasMatch())
         << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QRegularExpression("\\nH2 bei 1 kHz: -\\d+,\\d dB \\(\\d+,\\d+ %\\)\\n")));
+    EXPECT_TRUE(run.out.contains(
+        QRegularExpression("\\nH2 bei 1 kHz: (-\\d+,\\d dB \\(\\d+,\\d+ %\\)|unter -140 dB)\\n")));
     EXPECT_TRUE(run.out.contains("\nRauschpegel vor dem Sweep: "));
     const auto levels = csvLevels(file("loop.csv"));
     ASSERT_EQ(levels.size(), 480u);
