@@ -1,6 +1,6 @@
 #include "ResponseAnalysis.h"
 
-#include <fftw3.h>
+#include "RealTransforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@ namespace tovin {
 
 namespace {
 
-using Complex = std::complex<double>;
+using namespace fft;
 
 constexpr double kSilentPeak = 1e-4;         // -80 dBFS: nothing reached the capture device
 constexpr double kLeastResponseToNoise = 30; // dB: below, what was found may be noise
@@ -23,65 +23,6 @@ constexpr double kRightSeconds = 0.5;        // and after it
 constexpr double kLeastTailSeconds = 0.02;   // the recording must go on this long after the sweep
 constexpr double kEpsilon = 1e-10;           // the inverse's regularisation, relative to its peak
 constexpr double kKernelFloor = 1e-6;        // the band-limiting kernel outside the band (-120 dB)
-
-struct FftwFree {
-    void operator()(void* p) const { fftw_free(p); }
-};
-using RealBuffer = std::unique_ptr<double[], FftwFree>;
-using ComplexBuffer = std::unique_ptr<fftw_complex[], FftwFree>;
-
-// The smallest 2^a 3^b 5^c not below n: FFTW is fast at such sizes.
-std::int64_t fastSize(std::int64_t n) {
-    std::int64_t best = std::numeric_limits<std::int64_t>::max();
-    for (std::int64_t p2 = 1; p2 < 2 * n; p2 *= 2)
-        for (std::int64_t p3 = p2; p3 < 2 * n; p3 *= 3)
-            for (std::int64_t p5 = p3; p5 < 2 * n; p5 *= 5)
-                if (p5 >= n)
-                    best = std::min(best, p5);
-    return best;
-}
-
-// One real transform size with its two plans; any buffers of the size can be transformed.
-class Transforms {
-public:
-    explicit Transforms(std::int64_t n) : m_n(n) {
-        RealBuffer real(fftw_alloc_real(static_cast<std::size_t>(n)));
-        ComplexBuffer spectrum(fftw_alloc_complex(static_cast<std::size_t>(bins())));
-        const int size = static_cast<int>(n);
-        m_forward = fftw_plan_dft_r2c_1d(size, real.get(), spectrum.get(), FFTW_ESTIMATE);
-        m_backward = fftw_plan_dft_c2r_1d(size, spectrum.get(), real.get(), FFTW_ESTIMATE);
-    }
-    ~Transforms() {
-        fftw_destroy_plan(m_forward);
-        fftw_destroy_plan(m_backward);
-    }
-    Transforms(const Transforms&) = delete;
-    Transforms& operator=(const Transforms&) = delete;
-
-    std::int64_t size() const { return m_n; }
-    std::int64_t bins() const { return m_n / 2 + 1; }
-    RealBuffer real() const { return RealBuffer(fftw_alloc_real(static_cast<std::size_t>(m_n))); }
-    ComplexBuffer spectrum() const {
-        return ComplexBuffer(fftw_alloc_complex(static_cast<std::size_t>(bins())));
-    }
-    void forward(double* in, fftw_complex* out) const { fftw_execute_dft_r2c(m_forward, in, out); }
-    // Overwrites `in`.
-    void backward(fftw_complex* in, double* out) const { fftw_execute_dft_c2r(m_backward, in, out); }
-
-private:
-    std::int64_t m_n;
-    fftw_plan m_forward;
-    fftw_plan m_backward;
-};
-
-Complex at(const fftw_complex* s, std::int64_t k) {
-    return {s[k][0], s[k][1]};
-}
-
-void put(fftw_complex* s, std::int64_t k, Complex v) {
-    s[k][0] = v.real();
-    s[k][1] = v.imag();
-}
 
 double raisedCosine(double t) {
     return 0.5 - 0.5 * std::cos(std::numbers::pi * std::clamp(t, 0.0, 1.0));
@@ -149,50 +90,6 @@ Kernel minimumPhaseKernel(const Transforms& fft, const SweepStimulus& stimulus) 
     return out;
 }
 
-// A spectrum read between its bins, at `bin` (fractional).
-Complex interpolated(const fftw_complex* s, std::int64_t bins, double bin) {
-    const auto k = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(bin)), 0, bins - 2);
-    const double t = std::clamp(bin - static_cast<double>(k), 0.0, 1.0);
-    return at(s, k) * (1 - t) + at(s, k + 1) * t;
-}
-
-// The power of a spectrum summed bin by bin, so that any band's mean is two look-ups.
-class BandPower {
-public:
-    // Bands reach no further than `within` (Hz): the spectrum holds the response only there.
-    BandPower(const fftw_complex* s, std::int64_t bins, double binHz, std::pair<double, double> within)
-        : m_binHz(binHz), m_low(within.first / binHz), m_high(within.second / binHz),
-          m_sum(static_cast<std::size_t>(bins) + 1) {
-        for (std::int64_t k = 0; k < bins; ++k)
-            m_sum[static_cast<std::size_t>(k) + 1] = m_sum[static_cast<std::size_t>(k)] + std::norm(at(s, k));
-    }
-    // The mean power over a 1/`fraction` octave centred on `f` (the bin's own with no fraction).
-    double around(double f, int fraction) const {
-        if (fraction == 0)
-            return meanOver(f / m_binHz - 0.5, f / m_binHz + 0.5);
-        const double half = std::pow(2.0, 0.5 / fraction);
-        return meanOver(std::max(f / half / m_binHz, m_low), std::min(f * half / m_binHz, m_high));
-    }
-
-private:
-    // Bin k covers [k - 0.5, k + 0.5).
-    double cumulative(double x) const {
-        const double bins = static_cast<double>(m_sum.size() - 1);
-        x = std::clamp(x, -0.5, bins - 0.5);
-        const auto k = std::min(static_cast<std::size_t>(std::floor(x + 0.5)), m_sum.size() - 2);
-        return m_sum[k] + (x - (static_cast<double>(k) - 0.5)) * (m_sum[k + 1] - m_sum[k]);
-    }
-    double meanOver(double a, double b) const {
-        if (b - a < 1e-9)
-            return cumulative(a + 0.5) - cumulative(a - 0.5);
-        return (cumulative(b) - cumulative(a)) / (b - a);
-    }
-
-    double m_binHz;
-    double m_low, m_high; // in bins
-    std::vector<double> m_sum;
-};
-
 // A window that is 1 from half its left part to 0.8 of its right part, with raised-cosine edges.
 double windowAt(std::int64_t n, std::int64_t left, std::int64_t right) {
     double w = 1.0;
@@ -252,7 +149,7 @@ WindowedResponse windowAround(const Transforms& fft, const Lag& valueAt, std::in
 } // namespace
 
 std::uint64_t analysisBytes(std::int64_t recordFrames, std::int64_t sweepFrames) {
-    const auto n = static_cast<std::uint64_t>(fastSize(recordFrames + sweepFrames));
+    const auto n = static_cast<std::uint64_t>(fft::fastSize(recordFrames + sweepFrames));
     // Four buffers of the transform's size at once, two sums of bins, the recording and the sweep.
     return 48 * n + 8 * static_cast<std::uint64_t>(recordFrames + sweepFrames) + (1u << 20);
 }
