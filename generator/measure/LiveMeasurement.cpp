@@ -2,8 +2,8 @@
 
 #include "AlsaCapture.h"
 #include "AudioOut.h"
-#include "MeasurePcm.h"
 #include "MemoryBudget.h"
+#include "RecordedSamples.h"
 
 #include <QDateTime>
 
@@ -68,7 +68,7 @@ LiveMeasurement::~LiveMeasurement() {
 std::uint64_t LiveMeasurement::neededBytes(const SweepSettings& sweep) {
     const auto frames = static_cast<std::uint64_t>(roomFrames(sweep));
     const std::uint64_t capture =
-        frames * static_cast<std::uint64_t>(sweep.bits / 8) * 2; // up to two channels
+        frames * static_cast<std::uint64_t>(encodingInfo(sweep.encoding).bytes) * 2; // up to two channels
     const std::uint64_t stimulus = static_cast<std::uint64_t>(SweepStimulus::framesFor(sweep)) * (8 + 2);
     return capture + stimulus + 8 * frames +
            analysisBytes(roomFrames(sweep), SweepStimulus::sweepFramesFor(sweep));
@@ -87,7 +87,7 @@ bool LiveMeasurement::start(const LiveSettings& settings, std::string& error) {
     m_pcm = m_stimulus->pcm();
     m_played = 0;
     m_outcome = {};
-    const AudioFormat format{1, settings.sweep.sampleRate, settings.sweep.bits};
+    const AudioFormat format{1, settings.sweep.sampleRate, settings.sweep.encoding};
     std::string why;
     if (!m_capture->open(settings.captureDevice, format, roomFrames(settings.sweep), why) ||
         !m_capture->start(why)) {
@@ -100,7 +100,7 @@ bool LiveMeasurement::start(const LiveSettings& settings, std::string& error) {
     makeOutput(settings.playbackDevice);
     m_out->setStereo(false);
     m_out->setFrameRate(settings.sweep.sampleRate);
-    m_out->setQuantization(settings.sweep.bits);
+    m_out->setSampleEncoding(settings.sweep.encoding);
     m_out->setNumBuffers(kBuffers);
     m_out->setBufferSize(kBufferBytes);
     m_out->setWaveDevice(0);
@@ -178,11 +178,11 @@ void LiveMeasurement::analyse() {
     stopDevices();
     Recording recording;
     recording.sampleRate = m_capture->format().rate;
-    const SampleLayout layout{m_capture->format().bits, false, m_capture->format().channels};
+    const RecordingLayout layout = RecordingLayout::of(m_capture->format().pcm());
     recording.clipLevel = layout.largestValue();
     recording.playbackStart = m_playbackStart;
-    decodeChannel(m_capture->data(), static_cast<std::size_t>(m_capture->framesRecorded()), layout, 0,
-                  recording.samples);
+    appendRecordedChannel(m_capture->data(), static_cast<std::size_t>(m_capture->framesRecorded()), layout, 0,
+                          recording.samples);
     finish(analyseRecording(recording, *m_stimulus));
 }
 

@@ -93,7 +93,7 @@ std::vector<double> RecordingFile::firstChannel() const {
         if (!in.read(reinterpret_cast<char*>(block.data()),
                      static_cast<std::streamsize>(frames * frameBytes)))
             fail("die Datei endet vor ihren Daten");
-        decodeChannel(block.data(), frames, m_layout, 0, samples);
+        appendRecordedChannel(block.data(), frames, m_layout, 0, samples);
         left -= static_cast<std::int64_t>(frames);
     }
     return samples;

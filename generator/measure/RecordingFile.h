@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeasurePcm.h"
+#include "RecordedSamples.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +17,7 @@ public:
     explicit RecordingFile(const std::string& path);
 
     int sampleRate() const { return m_rate; }
-    const SampleLayout& layout() const { return m_layout; }
+    const RecordingLayout& layout() const { return m_layout; }
     std::int64_t frames() const { return m_frames; }
 
     // The first channel, full scale 1.0.
@@ -28,7 +28,7 @@ private:
 
     std::string m_path;
     int m_rate = 0;
-    SampleLayout m_layout;
+    RecordingLayout m_layout;
     std::int64_t m_dataOffset = 0;
     std::int64_t m_frames = 0;
 };

@@ -1,6 +1,6 @@
 #include "SweepStimulus.h"
 
-#include "MeasurePcm.h"
+#include "RecordedSamples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,15 @@ double startFor(int k, double seconds, double f2) {
         (f * seconds - k * std::log(f2 / f) < 0 ? low : high) = f;
     }
     return 0.5 * (low + high);
+}
+
+// Mono samples of full scale 1.0 as the output plays them, rounded to the encoding's steps.
+std::vector<std::uint8_t> encoded(const std::vector<double>& samples, SampleEncoding encoding) {
+    const PcmFormat format(encoding, 1);
+    std::vector<std::uint8_t> bytes(samples.size() * static_cast<std::size_t>(format.frameBytes()));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        format.setUnit(bytes.data() + i * static_cast<std::size_t>(format.frameBytes()), samples[i]);
+    return bytes;
 }
 
 double raisedCosine(double t) {
@@ -54,9 +63,9 @@ SweepStimulus::SweepStimulus(const SweepSettings& settings) : m_settings(setting
         exact[static_cast<std::size_t>(n)] = m_amplitude * envelope * std::sin(phase);
     }
     // What is analysed is what is played: the sweep as the output's steps round it.
-    const std::vector<std::uint8_t> bytes = encodeMono(exact, settings.bits);
-    decodeChannel(bytes.data(), exact.size(), SampleLayout{settings.bits == 8 ? 8 : 16, false, 1}, 0,
-                  m_sweep);
+    const std::vector<std::uint8_t> bytes = encoded(exact, settings.encoding);
+    appendRecordedChannel(bytes.data(), exact.size(), RecordingLayout::of(PcmFormat(settings.encoding, 1)), 0,
+                          m_sweep);
 }
 
 std::int64_t SweepStimulus::sweepFramesFor(const SweepSettings& settings) {
@@ -71,7 +80,7 @@ std::int64_t SweepStimulus::framesFor(const SweepSettings& settings) {
 std::vector<std::uint8_t> SweepStimulus::pcm() const {
     std::vector<double> all(static_cast<std::size_t>(totalFrames()), 0.0);
     std::copy(m_sweep.begin(), m_sweep.end(), all.begin() + m_leadIn);
-    return encodeMono(all, m_settings.bits);
+    return encoded(all, m_settings.encoding);
 }
 
 double SweepStimulus::lowestReported() const {

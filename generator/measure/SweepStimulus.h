@@ -1,11 +1,13 @@
 #pragma once
 
+#include "PcmFormat.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace tovin {
 
-// What a measurement plays: the sample rate and resolution of the output, the level in the
+// What a measurement plays: the sample rate and encoding of the output, the level in the
 // generator's steps (100 is full scale, each step 1 dB) and the sweep's length in whole seconds.
 struct SweepSettings {
     static constexpr int kMinSeconds = 1;
@@ -14,7 +16,7 @@ struct SweepSettings {
     static constexpr int kDefaultLevel = 90;
 
     int sampleRate = 48000;
-    int bits = 16;
+    SampleEncoding encoding = SampleEncoding::Signed16;
     int level = kDefaultLevel;
     int seconds = kDefaultSeconds;
 };
@@ -52,7 +54,7 @@ public:
 
     // The sweep alone, exactly as it is played (rounded to the output's steps), full scale 1.0.
     const std::vector<double>& sweep() const { return m_sweep; }
-    // The whole stimulus as the output plays it: mono PCM of the settings' bits.
+    // The whole stimulus as the output plays it: mono PCM of the settings' encoding.
     std::vector<std::uint8_t> pcm() const;
 
     // Where the reported band lies for this sweep: from 20 Hz (or an octave above the sweep's

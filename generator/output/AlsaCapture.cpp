@@ -47,8 +47,8 @@ void openCapture(const std::string& device, const AudioFormat& wanted, OpenedCap
         return fail(snd_strerror(err));
     // The format and rate of the output, as the output opens them (with ALSA's rate conversion
     // allowed where the device offers it); anything else would measure a conversion of our making.
-    if (snd_pcm_hw_params_set_format(pcm, hw, alsaSampleFormat(wanted.bits)) < 0)
-        return fail("Das Aufnahmegerät \"" + device + "\" nimmt nicht mit " + std::to_string(wanted.bits) +
+    if (snd_pcm_hw_params_set_format(pcm, hw, alsaSampleFormat(wanted.encoding)) < 0)
+        return fail("Das Aufnahmegerät \"" + device + "\" nimmt nicht mit " + std::to_string(wanted.bits()) +
                     " bit auf wie die Wiedergabe");
     unsigned channels = static_cast<unsigned>(wanted.channels);
     snd_pcm_hw_params_set_rate_resample(pcm, hw, 1);
@@ -74,7 +74,7 @@ void openCapture(const std::string& device, const AudioFormat& wanted, OpenedCap
     if (err < 0)
         return fail(snd_strerror(err));
     opened.pcm = pcm;
-    opened.format = {static_cast<int>(channels), static_cast<int>(rate), wanted.bits};
+    opened.format = {static_cast<int>(channels), static_cast<int>(rate), wanted.encoding};
 }
 
 } // namespace

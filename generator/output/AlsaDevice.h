@@ -17,8 +17,8 @@ struct OpenedDevice {
     snd_pcm_uframes_t availMin = 0; // one buffer's worth of room wakes the output
 };
 
-// ALSA's name of the sample format AudioFormat's `bits` stand for.
-snd_pcm_format_t alsaSampleFormat(int bits);
+// ALSA's name of each sample encoding.
+snd_pcm_format_t alsaSampleFormat(SampleEncoding encoding);
 
 // Opens the ALSA device `device` (non-blocking) for interleaved `format`, with a ring of
 // `numBuffers` buffers of `bufferBytes` where the device allows it. Opening may wait on a sound

@@ -116,7 +116,8 @@ int writeStimulus(const MeasureOptions& options) {
     const SweepStimulus stimulus(options.sweep);
     try {
         OutputFile file(options.outputPath);
-        WavWriter wav(file.takeDescriptor(), options.outputPath, stimulus.sampleRate(), options.sweep.bits);
+        WavWriter wav(file.takeDescriptor(), options.outputPath, stimulus.sampleRate(),
+                      encodingInfo(options.sweep.encoding).bits);
         const std::vector<std::uint8_t> pcm = stimulus.pcm();
         wav.append(pcm.data(), static_cast<int>(pcm.size()));
         wav.close();
@@ -161,12 +162,13 @@ int analyseFile(MeasureOptions options, const std::optional<ReferenceCurve>& ref
     return writeResults(*outcome.response, options, reference);
 }
 
-int measureLive(MeasureOptions options, const std::optional<ReferenceCurve>& reference) {
+int measureLive(MeasureOptions options, const std::optional<ReferenceCurve>& reference,
+                const StreamIdentity& identity) {
     options.device = alsaNameFor(options.device, kDefaultDeviceItem, playbackDevices());
     options.capture = alsaNameFor(options.capture, kDefaultCaptureItem, captureDevices());
     if (!catchStopSignals())
         return failWith(std::strerror(errno));
-    LiveMeasurement measurement([] { return makeAlsaBackend(); });
+    LiveMeasurement measurement([identity] { return makeAlsaBackend(identity); });
     const double total =
         static_cast<double>(SweepStimulus::framesFor(options.sweep)) / options.sweep.sampleRate;
     TerminalProgress progress(STDERR_FILENO, total);
@@ -193,7 +195,7 @@ int measureLive(MeasureOptions options, const std::optional<ReferenceCurve>& ref
 
 } // namespace
 
-int runMeasureCommand(int argc, char** argv) {
+int runMeasureCommand(int argc, char** argv, const StreamIdentity& identity) {
     const MeasureCommand command =
         measureCommandNamed(argc > 1 ? argv[1] : "").value_or(MeasureCommand::Measure);
     const std::vector<std::string> args = commandArguments(argc, argv);
@@ -226,7 +228,7 @@ int runMeasureCommand(int argc, char** argv) {
     }
     const std::unique_ptr<QCoreApplication> ownApp = applicationFor(*options, argc, argv);
     return command == MeasureCommand::Analyze ? analyseFile(*options, reference)
-                                              : measureLive(*options, reference);
+                                              : measureLive(*options, reference, identity);
 }
 
 } // namespace tovin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StreamIdentity.h"
+
 namespace tovin {
 
 // tovinator --measure OUT.csv | --measure-stimulus OUT.wav | --analyze REC.wav OUT.csv [OPTIONS]
@@ -13,6 +15,7 @@ namespace tovin {
 // need more memory than there is is refused before it starts.
 // Exit status: 0 with a response (or the stimulus written), 1 when there is none or a file cannot
 // be read or written, 2 for a bad command line; 130 or 143 when Ctrl+C or SIGTERM stopped --measure.
-int runMeasureCommand(int argc, char** argv);
+// The sound server shows --measure's stream as `identity` says.
+int runMeasureCommand(int argc, char** argv, const StreamIdentity& identity = {});
 
 } // namespace tovin

@@ -101,7 +101,7 @@ std::optional<MeasureOptions> parseMeasureOptions(MeasureCommand command,
             const int index = resolutionList().indexOfValue(*value);
             if (index < 0)
                 return bad(resolutionList().valuesJoined());
-            options.sweep.bits = std::stoi(*value);
+            options.sweep.encoding = resolutionEncoding(index);
         } else if (arg == "--level") {
             const auto level = wholeNumber(*value, 0, 100);
             if (!level)

@@ -6,6 +6,7 @@
 #include "ScriptSource.h"
 #include "StopSignals.h"
 #include "TerminalProgress.h"
+#include "WaveForms.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,13 +35,13 @@ template <typename T> const T* choiceAt(const std::vector<T>& choices, int index
 class ScriptPlay : private HeadlessObserver {
 public:
     // The script is read ahead for its length only when the progress is shown.
-    ScriptPlay(const PlayOptions& options, ScriptSource& script)
-        : m_options(options), m_script(script),
+    ScriptPlay(const PlayOptions& options, ScriptSource& script, const StreamIdentity& identity)
+        : m_options(options), m_identity(identity), m_script(script),
           m_progress(STDERR_FILENO,
                      ::isatty(STDERR_FILENO) == 1 ? script.knownSeconds(options.passes) : std::nullopt) {}
 
     int run() {
-        HeadlessGenerator generator(m_options.settings, makeAlsaBackend(), *this);
+        HeadlessGenerator generator(m_options.settings, makeAlsaBackend(m_identity), *this);
         m_generator = &generator;
         QSocketNotifier stopNotes(stopSignalPipe(), QSocketNotifier::Read);
         QObject::connect(&stopNotes, &QSocketNotifier::activated, [this] { stopOnSignal(); });
@@ -146,6 +147,7 @@ private:
     }
 
     const PlayOptions& m_options;
+    const StreamIdentity& m_identity;
     ScriptSource& m_script;
     HeadlessGenerator* m_generator = nullptr;
     TerminalProgress m_progress;
@@ -161,8 +163,8 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
     const std::string* bandwidth = choiceAt(bandwidthChoices(), stored.Fs);
     const std::string* buffers = choiceAt(bufferCountChoices(), stored.Buffers);
     const std::string* bufferSize = choiceAt(bufferSizeChoices(), stored.BufferSize);
-    if (!bandwidth || !buffers || !bufferSize || stored.SoundQ < 0 || stored.SoundQ > 1 ||
-        stored.WaveForm < 0 || stored.WaveForm > 2)
+    if (!bandwidth || !buffers || !bufferSize || !choiceAt(resolutionList().values, stored.SoundQ) ||
+        !waveFormWithNumber(stored.WaveForm))
         return headlessSettingsFrom(StoredSettings{});
     HeadlessSettings settings;
     settings.bandwidth = *bandwidth;
@@ -181,7 +183,7 @@ std::string alsaDeviceFor(const std::string& name) {
     return alsaNameFor(name, kDefaultDeviceItem, playbackDevices());
 }
 
-int runPlayCommand(int argc, char** argv) {
+int runPlayCommand(int argc, char** argv, const StreamIdentity& identity) {
     const std::vector<std::string> args = commandArguments(argc, argv);
     if (asksForHelp(args)) {
         std::cout << playUsage();
@@ -212,7 +214,7 @@ int runPlayCommand(int argc, char** argv) {
         std::cerr << "tovinator: " << std::strerror(errno) << '\n';
         return 1;
     }
-    return ScriptPlay(*options, script).run();
+    return ScriptPlay(*options, script, identity).run();
 }
 
 } // namespace tovin

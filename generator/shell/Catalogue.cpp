@@ -42,12 +42,6 @@ QString catalogueText(TextId id) {
         return QStringLiteral("Speicher 4");
     case TextId::LogarithmicSweep:
         return QStringLiteral("Logarithmische Änderung");
-    case TextId::Sine:
-        return QStringLiteral("Sinus");
-    case TextId::Square:
-        return QStringLiteral("Rechteck");
-    case TextId::Triangular:
-        return QStringLiteral("Dreieck");
     case TextId::Loop:
         return QStringLiteral("Schleife");
     case TextId::PositiveOffset:

@@ -12,6 +12,7 @@
 #include "TfrmSignalView.h"
 #include "UpDown.h"
 #include "WaveFormList.h"
+#include "WaveForms.h"
 #include "WindowFrame.h"
 #include "WindowSettingsView.h"
 
@@ -64,14 +65,10 @@ TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
 TfrmGenerator::~TfrmGenerator() = default;
 
 void TfrmGenerator::FormCreate() {
-    // 1. The glyphs, attached to the wave-form items as their pictures.
-    const struct {
-        const char* resource;
-        const char* text;
-    } waves[] = {{"SINE", "Sine"}, {"SQUARE", "Square"}, {"TRIANGULAR", "Triangular"}};
-    for (const auto& w : waves) {
-        m_ui.WaveForm->addItem(QString::fromLatin1(w.text));
-        m_ui.WaveForm->setItemData(m_ui.WaveForm->count() - 1, loadGlyph(QString::fromLatin1(w.resource)),
+    // 1. The glyphs, attached to the wave-form items as their pictures, in the wave table's order.
+    for (const WaveFormInfo& w : waveForms()) {
+        m_ui.WaveForm->addItem(QString::fromLatin1(w.designText));
+        m_ui.WaveForm->setItemData(m_ui.WaveForm->count() - 1, loadGlyph(QString::fromLatin1(w.glyph)),
                                    GlyphRole);
     }
     m_ui.WaveForm->setCurrentIndex(-1);

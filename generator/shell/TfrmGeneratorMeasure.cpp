@@ -2,9 +2,8 @@
 #include "TfrmGenerator.h"
 
 #include "AlsaBackend.h"
-#include "Catalogue.h"
-#include "DesktopIds.h"
 #include "GeneratorCore.h"
+#include "Startup.h"
 #include "TfrmMeasure.h"
 
 namespace tovin {
@@ -16,12 +15,8 @@ void TfrmGenerator::MeasureResponse1Click() {
     if (!m_measure)
         m_measure = new TfrmMeasure(
             m_devices, captureDevices(),
-            [] {
-                // Shown by the sound server's mixer as the generator's own stream.
-                return makeAlsaBackend(
-                    {catalogueText(TextId::ProductName).toStdString(), "test", kGeneratorDesktopId});
-            },
-            this);
+            // Shown by the sound server's mixer as the generator's own stream.
+            [] { return makeAlsaBackend(generatorStreamIdentity()); }, this);
     // Window-modal, as the sound options: no tone can start in the window while it measures.
     m_measure->setWindowModality(Qt::WindowModal);
     m_measure->open();

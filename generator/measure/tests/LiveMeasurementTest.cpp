@@ -29,7 +29,7 @@ TEST(LiveMeasurement, ALoopbackThroughTheSoundServerIsFlatAndRepeatable) {
     test::PulseServer server;
     ASSERT_TRUE(server.running()) << server.log();
     ASSERT_TRUE(server.addLoopbackSink("measure", kRate));
-    const LiveSettings settings{{kRate, 16, 90, 2}, "measure_out", "measure_in"};
+    const LiveSettings settings{{kRate, SampleEncoding::Signed16, 90, 2}, "measure_out", "measure_in"};
     const AnalysisOutcome first = measure(settings);
     ASSERT_TRUE(first.response) << first.refusal;
     const AnalysisOutcome second = measure(settings);
@@ -62,7 +62,8 @@ TEST(LiveMeasurement, ACaptureDeviceThatDoesNotOpenIsNamed) {
     ASSERT_TRUE(server.running()) << server.log();
     LiveMeasurement measurement([] { return makeAlsaBackend(); });
     std::string error;
-    EXPECT_FALSE(measurement.start({{kRate, 16, 90, 1}, "default", "no_such_device"}, error));
+    EXPECT_FALSE(
+        measurement.start({{kRate, SampleEncoding::Signed16, 90, 1}, "default", "no_such_device"}, error));
     EXPECT_EQ(error.rfind("Das Aufnahmegerät \"no_such_device\" kann nicht aufnehmen: ", 0), 0u) << error;
     EXPECT_FALSE(measurement.running());
 }

@@ -36,7 +36,7 @@ TEST(ResponseAnalysis, ADelayedCopyIsFlatWithItsDelayAsLatency) {
     for (const LoopbackCase c :
          {LoopbackCase{48000, 1, 0}, LoopbackCase{48000, 5, 5712}, LoopbackCase{44100, 3, 1},
           LoopbackCase{96000, 2, 9600}, LoopbackCase{22050, 1, 333}, LoopbackCase{11025, 2, 17}}) {
-        const SweepStimulus stimulus({c.rate, 16, 90, c.seconds});
+        const SweepStimulus stimulus({c.rate, SampleEncoding::Signed16, 90, c.seconds});
         const AnalysisOutcome out = analyseRecording(delayedCopy(stimulus, c.delay), stimulus);
         ASSERT_TRUE(out.response) << out.refusal;
         const FrequencyResponse& r = *out.response;
@@ -62,7 +62,7 @@ TEST(ResponseAnalysis, ADelayedCopyIsFlatWithItsDelayAsLatency) {
 }
 
 TEST(ResponseAnalysis, SmoothingLeavesAFlatResponseFlat) {
-    const SweepStimulus stimulus({48000, 16, 90, 2});
+    const SweepStimulus stimulus({48000, SampleEncoding::Signed16, 90, 2});
     const AnalysisOutcome out = analyseRecording(delayedCopy(stimulus, 100, 0.5), stimulus);
     ASSERT_TRUE(out.response) << out.refusal;
     for (const Smoothing s : {Smoothing::None, Smoothing::SixthOctave, Smoothing::ThirdOctave})
@@ -73,7 +73,7 @@ TEST(ResponseAnalysis, SmoothingLeavesAFlatResponseFlat) {
 // y = x + a x^2 + b x^3 of a sine of amplitude A: H2 = a A / 2 and H3 = b A^2 / 4 of the fundamental
 // A (1 + 3 b A^2 / 4).
 TEST(ResponseAnalysis, HarmonicsOfAKnownCurvatureAreFoundAtTheirLevels) {
-    const SweepStimulus stimulus({48000, 16, 94, 4});
+    const SweepStimulus stimulus({48000, SampleEncoding::Signed16, 94, 4});
     for (const auto& [a, b] : {std::pair{0.02, 0.0}, std::pair{0.0, 0.05}, std::pair{0.01, 0.02}}) {
         Recording r = delayedCopy(stimulus, 480);
         for (double& v : r.samples)
@@ -103,7 +103,7 @@ TEST(ResponseAnalysis, HarmonicsOfAKnownCurvatureAreFoundAtTheirLevels) {
 }
 
 TEST(ResponseAnalysis, NoiseBeforeTheSweepIsItsFloor) {
-    const SweepStimulus stimulus({48000, 16, 90, 2});
+    const SweepStimulus stimulus({48000, SampleEncoding::Signed16, 90, 2});
     Recording r = delayedCopy(stimulus, 2400);
     std::mt19937 random(7);
     std::normal_distribution<double> noise(0.0, 1e-3); // -60 dBFS RMS
@@ -122,7 +122,7 @@ TEST(ResponseAnalysis, NoiseBeforeTheSweepIsItsFloor) {
 
 // Recordings that give no response, each with its reason.
 TEST(ResponseAnalysis, RecordingsThatCannotBeMeasuredAreRefusedWithTheirReason) {
-    const SweepStimulus stimulus({48000, 16, 90, 2});
+    const SweepStimulus stimulus({48000, SampleEncoding::Signed16, 90, 2});
     struct Refused {
         const char* what;
         Recording recording;
@@ -184,8 +184,8 @@ TEST(ResponseAnalysis, AMeasurementThatWouldNotFitInMemoryIsRefusedNamingBoth) {
         "eine kleinere Bandbreite wählen");
     // What a live measurement asks for grows with its length and rate, and the longest one at the
     // highest rate still fits a usual machine.
-    const std::uint64_t shortest = LiveMeasurement::neededBytes({11025, 16, 90, 1});
-    const std::uint64_t longest = LiveMeasurement::neededBytes({96000, 16, 90, 60});
+    const std::uint64_t shortest = LiveMeasurement::neededBytes({11025, SampleEncoding::Signed16, 90, 1});
+    const std::uint64_t longest = LiveMeasurement::neededBytes({96000, SampleEncoding::Signed16, 90, 60});
     std::printf("a live measurement needs %.1f MB (1 s at 11025/s) to %.1f MB (60 s at 96000/s)\n",
                 shortest / 1048576.0, longest / 1048576.0);
     EXPECT_LT(shortest, longest);

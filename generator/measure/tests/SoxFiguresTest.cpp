@@ -62,7 +62,7 @@ TEST(SoxFigures, TheMeasuredResponseIsSoxsOwn) {
     ASSERT_EQ(std::system("sox --version > /dev/null"), 0) << "SoX must be installed (scripts/setup.sh)";
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
-    const SweepStimulus stimulus({kRate, 16, 90, 3});
+    const SweepStimulus stimulus({kRate, SampleEncoding::Signed16, 90, 3});
     const std::string stimulusPath = folder + "/stimulus.wav";
     {
         WavWriter wav(stimulusPath, kRate, 16);
