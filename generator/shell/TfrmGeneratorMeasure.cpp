@@ -17,6 +17,7 @@ void TfrmGenerator::MeasureResponse1Click() {
             m_devices, captureDevices(),
             // Shown by the sound server's mixer as the generator's own stream.
             [] { return makeAlsaBackend(generatorStreamIdentity()); }, this);
+    m_measure->setCalibrations(calibrations());
     // Window-modal, as the sound options: no tone can start in the window while it measures.
     m_measure->setWindowModality(Qt::WindowModal);
     m_measure->open();

@@ -260,6 +260,17 @@ void TfrmMeasure::btnStartClick() {
     settings.sweep.seconds = edtLength->value();
     settings.playbackDevice = cboOutputDevice->currentData().toString().toStdString();
     settings.captureDevice = cboCaptureDevice->currentData().toString().toStdString();
+    // A device whose calibration has a ceiling plays no sweep above it: the sweep is a sine of the
+    // level set, as loud as a tone of that level.
+    if (const Calibration* calibration = calibrationOf(m_calibrations, settings.playbackDevice)) {
+        const std::optional<int> highest =
+            highestLevel(*calibration, ToneShape{0, false, false, settings.sweep.sampleRate, 1000.0});
+        if (highest && settings.sweep.level > *highest) {
+            lblFindings->setText(QString::fromStdString(ceilingHint(*calibration, *highest)) +
+                                 QStringLiteral("; der Sweep wird nicht lauter gespielt"));
+            return;
+        }
+    }
     std::string error;
     barProgress->setValue(0);
     if (!m_measurement.start(settings, error)) {

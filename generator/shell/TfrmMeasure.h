@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Calibration.h"
 #include "DeviceList.h"
 #include "FrequencyResponse.h"
 #include "LiveMeasurement.h"
@@ -52,6 +53,12 @@ public:
     // for each measurement.
     TfrmMeasure(std::vector<PlaybackDevice> playback, std::vector<PlaybackDevice> capture,
                 LiveMeasurement::BackendFactory makeBackend, QWidget* parent = nullptr);
+
+    // The output devices' calibrations, as the main window keeps them: a device's ceiling holds for
+    // the sweep too.
+    void setCalibrations(std::vector<DeviceCalibration> calibrations) {
+        m_calibrations = std::move(calibrations);
+    }
 
     // Start and its handler's halves.
     void btnStartClick();
@@ -107,6 +114,7 @@ private:
     std::optional<FrequencyResponse> m_measured; // as measured
     std::optional<FrequencyResponse> m_shown;    // with the reference divided out
     std::optional<ReferenceCurve> m_reference;
+    std::vector<DeviceCalibration> m_calibrations;
     QString m_referenceName;             // what the reference label calls it
     QFileDialog* m_saveDialog = nullptr; // both made by their first use
     QFileDialog* m_openDialog = nullptr;

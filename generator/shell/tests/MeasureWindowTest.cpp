@@ -161,6 +161,25 @@ TEST(MeasureWindow, MeasuresTheLoopbackAndDividesAReferenceOut) {
     EXPECT_TRUE(dialog->loadReference(dir.filePath("none.txt")).startsWith(QStringLiteral("Die Referenz ")));
     dialog->btnDropReference->click();
 
+    // A ceiling in the default device's calibration holds for the sweep: level 90 would read
+    // 90 dB SPL where 85 are allowed.
+    Calibration calibration;
+    calibration.reading = 80;
+    calibration.level = 80;
+    calibration.ceiling = 85;
+    dialog->setCalibrations({{"default", calibration}});
+    dialog->btnStart->click();
+    EXPECT_FALSE(dialog->measurement().running());
+    EXPECT_TRUE(dialog->lblFindings->text().startsWith(QStringLiteral("Obergrenze 85,0 dB SPL")))
+        << dialog->lblFindings->text().toStdString();
+    EXPECT_TRUE(
+        dialog->lblFindings->text().endsWith(QStringLiteral("; der Sweep wird nicht lauter gespielt")));
+    dialog->edtLevel->setValue(85);
+    dialog->btnStart->click();
+    EXPECT_TRUE(dialog->measurement().running());
+    dialog->measurement().cancel();
+    dialog->setCalibrations({});
+
     // Closing while it measures stops it: nothing plays on behind the closed dialog.
     dialog->btnStart->click();
     ASSERT_TRUE(dialog->measurement().running());
