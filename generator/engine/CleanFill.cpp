@@ -216,35 +216,36 @@ bool fillBufferClean(EngineState& state, const LiveInputs& live, std::uint8_t* b
         b.gain[i] = gain * sh.level;
     };
 
-    const int written = slotloop::fillSlots(s, pcm, b, buffer, size, [&](int n) {
-        // Most blocks of a steady tone have no edge, glide or end in them.
-        const std::int64_t countAfter = static_cast<std::int64_t>(s.SampleCount) + n;
-        const bool quiet = sh.glidePos >= ramp && sh.glideTo == target && sh.sinceStart >= ramp &&
-                           (live.loop || lastHeard < 0 || countAfter + ramp <= lastHeard);
-        const slotloop::SlotRun run = slotloop::runSlots(s, rules, b, n, quiet, advance, note);
-        n = run.slots;
-        if (run.plain) {
-            sh.sinceStart += n;
-            sh.level = target;
-        }
-        b.steadyRun = run.plain && !live.sweepPage;
-        b.step = s.PhaseInc;
-
-        if (o.bandLimited && wave && wave->oddHarmonic) {
-            bandLimitedBlock(b, n, wave->oddHarmonic);
-        } else {
-            for (int i = 0; i < n; ++i) {
-                if (b.kind[i] == Shaped)
-                    b.shape[i] = wave ? wave->shape(b.phase[i]) : 0.0;
+    const int written = slotloop::fillSlots(
+        s, pcm, b, buffer, size,
+        [&](int n) {
+            // Most blocks of a steady tone have no edge, glide or end in them.
+            const std::int64_t countAfter = static_cast<std::int64_t>(s.SampleCount) + n;
+            const bool quiet = sh.glidePos >= ramp && sh.glideTo == target && sh.sinceStart >= ramp &&
+                               (live.loop || lastHeard < 0 || countAfter + ramp <= lastHeard);
+            const slotloop::SlotRun run = slotloop::runSlots(s, rules, b, n, quiet, advance, note);
+            n = run.slots;
+            if (run.plain) {
+                sh.sinceStart += n;
+                sh.level = target;
             }
-        }
-        for (int i = 0; i < n; ++i) {
-            if (b.kind[i] == Shaped)
-                b.value[i] = static_cast<std::int32_t>(
-                    std::lrint(std::clamp(b.shape[i] * b.gain[i] * full, -full, full)));
-        }
-        return n;
-    });
+            b.steadyRun = run.plain && !live.sweepPage;
+            b.step = s.PhaseInc;
+
+            if (o.bandLimited && wave && wave->oddHarmonic) {
+                bandLimitedBlock(b, n, wave->oddHarmonic);
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    if (b.kind[i] == Shaped)
+                        b.shape[i] = wave ? wave->shape(b.phase[i]) : 0.0;
+                }
+            }
+            return n;
+        },
+        [&](int i) {
+            return static_cast<std::int32_t>(
+                std::lrint(std::clamp(b.shape[i] * b.gain[i] * full, -full, full)));
+        });
     ++sh.fills;
     return slotloop::finishFill(s, live.loop, pcm, buffer, size, written, exactEnd);
 }
