@@ -73,6 +73,8 @@ enum class TextId {
     ConcertPitchTitle,
     CalibrateItem,
     CalibrateTitle,
+    // The frequency response measurement's menu item (TfrmMeasure)
+    MeasureResponseItem,
 };
 
 QString catalogueText(TextId id);
