@@ -3,12 +3,14 @@
 
 Usage: manual_options_test.py TOVINATOR PANDREL TOVINATOR_PAGE PANDREL_PAGE
 
-The usage texts are read from the programs themselves (--help of each command), the pages as man
-shows them. Each option of a usage (a line "  --name [VALUE]  text", "-h, --help" too) must have an
-entry in the page's OPTIONEN section whose tag names it; that entry must name each value of
-"a|b|c" (or the value's name, MS or N), and its text the default the usage gives in parentheses,
-"(11025)". An option entry of a page that no usage lists fails too. Every fault is named, with the
-page and the usage, then the test fails.
+The usage texts are read from the programs themselves: each program's --help and, for every
+command its synopsis names ("tovinator --render ..."), that command's --help. The pages are read
+as man shows them. Each option of a usage (a line "  --name [VALUE]  text", "-h, --help" too) must
+have an entry in the page's OPTIONEN section whose tag names it: a command's option under a line
+that names the command ("Für --play und --render:"), a program's own option before any such line.
+That entry must name each value of "a|b|c" (or the value's name, MS or N), and its text the
+default the usage gives in parentheses, "(11025)". An option entry of a page that no usage of its
+commands lists fails too. Every fault is named, with the page and the usage, then the test fails.
 """
 import os
 import re
@@ -17,21 +19,36 @@ import sys
 
 OPTION_LINE = re.compile(r"^  ((?:-[A-Za-z0-9], )?--[A-Za-z0-9-]*)(?: (\S+))?(?:\s{2,}(.*))?$")
 DEFAULT = re.compile(r"\((\S+)\)")
+OPTION_NAME = re.compile(r"--[A-Za-z0-9][A-Za-z0-9-]*")
 
 
 def indent(line):
     return len(line) - len(line.lstrip(" "))
 
 
-def usage(program, command):
-    """The options of one usage text: {name: (value text or None, the option's whole text)}."""
-    args = [program] + command + ["--help"]
+def help_text(program, command):
+    args = [program] + ([command] if command else []) + ["--help"]
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     run = subprocess.run(args, capture_output=True, text=True, env=env)
     if run.returncode != 0:
         sys.exit(f"FAIL: {' '.join(args)} exited with status {run.returncode}:\n{run.stderr}")
-    text = run.stdout
-    options = {}
+    return run.stdout
+
+
+def commands(program, text):
+    """The commands the synopsis names: "tovinator --play SKRIPT.tns" gives --play."""
+    name = re.escape(os.path.basename(program))
+    found = []
+    for line in text.splitlines():
+        m = re.match(r"^(?:\S+:)?\s+" + name + r" (--[A-Za-z0-9-]+)", line)
+        if m and m.group(1) not in found:
+            found.append(m.group(1))
+    return found
+
+
+def options(text):
+    """The options of one usage text: {name: (value text or None, the option's whole text)}."""
+    found = {}
     lines = text.splitlines()
     for i, line in enumerate(lines):
         m = OPTION_LINE.match(line)
@@ -44,8 +61,8 @@ def usage(program, command):
                 break
             rest += " " + more.strip()
         for name in names.split(", "):
-            options[name] = (value, rest)
-    return options
+            found[name] = (value, rest)
+    return found
 
 
 def rendered(page):
@@ -56,19 +73,25 @@ def rendered(page):
 
 
 def entries(page_text):
-    """The page's option entries: {name: (its tag, its text: the lines under the tag)}."""
+    """The page's option entries, in order: (the commands of the line above them, or None for the
+    program's own; the option; its tag; its text, the lines under the tag)."""
     lines = page_text.splitlines()
     try:
         start = next(i for i, l in enumerate(lines) if l.strip() == "OPTIONEN" and indent(l) == 0)
     except StopIteration:
-        return {}
-    found = {}
+        return []
+    found = []
+    group = None
     i = start + 1
     while i < len(lines) and (not lines[i].strip() or indent(lines[i]) > 0):
         line = lines[i]
-        tag = re.match(r"^ +((?:-[A-Za-z0-9], )?--[A-Za-z0-9-]*)(?= |$)", line)
         i += 1
+        tag = re.match(r"^ +((?:-[A-Za-z0-9], )?--[A-Za-z0-9-]*)(?= |$)", line)
         if not tag:
+            # A line between the entries that names commands heads the entries below it.
+            named = OPTION_NAME.findall(line)
+            if named:
+                group = frozenset(named)
             continue
         # The tag and, when it is short, the start of its text on the same line.
         head = re.match(r"^(\s*\S+(?: \S+)*)(\s{2,}.*)?$", line)
@@ -77,7 +100,7 @@ def entries(page_text):
             body.append(lines[i])
             i += 1
         for name in tag.group(1).split(", "):
-            found[name] = (head.group(1), "\n".join(body))
+            found.append((group, name, head.group(1), "\n".join(body)))
     return found
 
 
@@ -86,58 +109,51 @@ def mentions(text, word):
     return re.search(r"(?<![\w.-])" + re.escape(word) + r"(?![\w-]|\.\w)", text) is not None
 
 
-def named_by(sources, verb="list"):
-    """ "`a --help` lists" or "`a --help` and `a --play --help` list" """
-    shown = list(dict.fromkeys(source[0] for source in sources))
-    return " and ".join(shown) + " " + (verb + "s" if len(shown) == 1 else verb)
+def check(program, page, faults):
+    where = os.path.join(os.path.basename(os.path.dirname(page)), os.path.basename(page))
+    listed = entries(rendered(page))
+    if not listed:
+        faults.append(f"{where}: no option entries found under OPTIONEN")
+    main = help_text(program, None)
+    usages = [(None, main)] + [(c, help_text(program, c)) for c in commands(program, main)]
+    wanted = set()
+    for command, text in usages:
+        shown = "`" + " ".join([os.path.basename(program)] + ([command] if command else []) + ["--help"]) + "`"
+        for name, (value, description) in options(text).items():
+            wanted.add((command, name))
+            candidates = [e for e in listed if (e[0] is None if command is None else command in (e[0] or ()))
+                          and e[1] == name]
+            if not candidates:
+                under = ("among the program's own, before the lines naming commands" if command is None
+                         else f"under a line naming {command}")
+                faults.append(f"{where} lacks the option {name}, which {shown} lists (an entry under OPTIONEN, "
+                              f"{under})")
+                continue
+            _, _, tag, body = candidates[0]
+            for v in (value.split("|") if value else []):
+                if not mentions(tag + "\n" + body, v):
+                    faults.append(f"{where}: the entry of {name} lacks the value {v}, which {shown} lists "
+                                  f"({name} {value})")
+            # The default is said in the entry's text, not only among the values of its tag.
+            for default in DEFAULT.findall(description):
+                if not mentions(body, default):
+                    faults.append(f"{where}: the entry of {name} does not give the default ({default}) in its "
+                                  f"text, which {shown} gives")
+    for group, name, _, _ in listed:
+        owners = [None] if group is None else sorted(group)
+        if not any((owner, name) in wanted for owner in owners):
+            of = "" if group is None else " for " + ", ".join(owners)
+            faults.append(f"{where} lists the option {name}{of}, which no usage text lists")
 
 
 def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
     tovinator, pandrel, tovinator_page, pandrel_page = sys.argv[1:]
-    checks = [
-        (tovinator_page, [(tovinator, []), (tovinator, ["--render"]), (tovinator, ["--play"])]),
-        (pandrel_page, [(pandrel, [])]),
-    ]
     faults = []
-    for page, usages in checks:
-        where = os.path.join(os.path.basename(os.path.dirname(page)), os.path.basename(page))
-        listed = entries(rendered(page))
-        if not listed:
-            faults.append(f"{where}: no option entries found under OPTIONEN")
-        # Each option with the usages that list it, in their order.
-        wanted = {}
-        for program, command in usages:
-            shown = "`" + " ".join([os.path.basename(program)] + command + ["--help"]) + "`"
-            for name, (value, text) in usage(program, command).items():
-                wanted.setdefault(name, []).append((shown, value, text))
-        for name, sources in wanted.items():
-            entry = listed.get(name)
-            if entry is None:
-                faults.append(f"{where} lacks the option {name}, which {named_by(sources)} (an entry under "
-                              f"OPTIONEN)")
-                continue
-            tag, body = entry
-            values = {}
-            defaults = {}
-            for source in sources:
-                _, value, text = source
-                for v in (value.split("|") if value else []):
-                    values.setdefault(v, []).append(source)
-                for d in DEFAULT.findall(text):
-                    defaults.setdefault(d, []).append(source)
-            for v, by in values.items():
-                if not mentions(tag + "\n" + body, v):
-                    faults.append(f"{where}: the entry of {name} lacks the value {v}, which {named_by(by)} "
-                                  f"({name} {by[0][1]})")
-            # The default is said in the entry's text, not only among the values of its tag.
-            for d, by in defaults.items():
-                if not mentions(body, d):
-                    faults.append(f"{where}: the entry of {name} does not give the default ({d}) in its text, "
-                                  f"which {named_by(by, 'give')}")
-        for name in sorted(set(listed) - set(wanted)):
-            faults.append(f"{where} lists the option {name}, which no usage text lists")
+    check(tovinator, tovinator_page, faults)
+    check(pandrel, pandrel_page, faults)
+    faults = list(dict.fromkeys(faults))
     for fault in faults:
         print("FAIL: " + fault)
     if faults:
