@@ -44,6 +44,7 @@ void HeadlessGenerator::CancelClick() {
 }
 
 void HeadlessGenerator::switchOnOrOff() {
+    m_passSounded = true;
     m_switchingOn = true;
     m_rejected.reset();
     try {
@@ -114,6 +115,7 @@ void HeadlessGenerator::waitForMessages() {
 }
 
 void HeadlessGenerator::sleepStep() {
+    m_passSounded = true;
     // A render never sleeps: it runs faster than real time.
     m_observer.sleepStep();
     if (!m_observer.inRealTime())
@@ -128,11 +130,14 @@ void HeadlessGenerator::sleepStep() {
 }
 
 void HeadlessGenerator::delayFinished(std::int64_t steps) {
+    m_passSounded = true;
     m_observer.delayFinished(steps);
 }
 
 bool HeadlessGenerator::repeatAllowed() {
-    return m_observer.repeatAllowed();
+    const bool allowed = m_observer.repeatAllowed();
+    m_passSounded = false;
+    return allowed;
 }
 
 } // namespace tovin

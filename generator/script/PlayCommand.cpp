@@ -30,10 +30,21 @@ namespace {
 int g_signalPipe[2] = {-1, -1};
 volatile std::sig_atomic_t g_stopSignal = 0; // the first stop signal, for what cannot wait for the loop
 
+// Every wait of the play serves the event loop or the signal pipe, so a stop takes a moment. One
+// that is caught where neither runs (a standard output nobody reads) ends the process after this
+// time all the same, and a second stop signal ends it at once.
+constexpr unsigned kStopGraceSeconds = 3;
+
+extern "C" void endStoppedPlay(int) {
+    ::_exit(128 + g_stopSignal);
+}
+
 extern "C" void noteStopSignal(int signal) {
     const int saved = errno;
-    if (!g_stopSignal)
-        g_stopSignal = signal;
+    if (g_stopSignal)
+        ::_exit(128 + g_stopSignal);
+    g_stopSignal = signal;
+    ::alarm(kStopGraceSeconds);
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &number, 1);
     errno = saved;
@@ -46,7 +57,11 @@ bool catchStopSignals() {
     action.sa_handler = noteStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+    struct sigaction grace {};
+    grace.sa_handler = endStoppedPlay;
+    sigemptyset(&grace.sa_mask);
+    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0 &&
+           ::sigaction(SIGALRM, &grace, nullptr) == 0;
 }
 
 template <typename T> const T* choiceAt(const std::vector<T>& choices, int index) {
@@ -56,11 +71,13 @@ template <typename T> const T* choiceAt(const std::vector<T>& choices, int index
 
 class ScriptPlay : private HeadlessObserver {
 public:
-    // The script is read ahead for its length only when the progress is shown.
+    // A script file is read ahead for its length only when the progress is shown; standard input
+    // never is: it plays as it comes.
     ScriptPlay(const PlayOptions& options, ScriptSource& script)
         : m_options(options), m_script(script),
-          m_progress(STDERR_FILENO,
-                     ::isatty(STDERR_FILENO) == 1 ? script.knownSeconds(options.passes) : std::nullopt) {}
+          m_progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1 && !script.isStandardInput()
+                                        ? script.knownSeconds(options.passes)
+                                        : std::nullopt) {}
 
     int run() {
         HeadlessGenerator generator(m_options.settings, makeAlsaBackend(), *this);
@@ -68,7 +85,7 @@ public:
         QSocketNotifier stopNotes(g_signalPipe[0], QSocketNotifier::Read);
         QObject::connect(&stopNotes, &QSocketNotifier::activated, [this] { stopOnSignal(); });
 
-        m_script.setStopCheck([] { return g_stopSignal != 0; });
+        m_script.setWait([this](int fd) { return waitForInput(fd); });
         m_clock.start();
         m_script.play(generator);
         generator.stop();
@@ -90,7 +107,17 @@ private:
     }
     void processedMessages() override { showProgress(); }
     void sleepStep() override { showProgress(); }
-    bool repeatAllowed() override { return m_options.passes == 0 || ++m_passesPlayed < m_options.passes; }
+    bool repeatAllowed() override {
+        // A pass that takes no time would be played over and over as fast as the loop goes, for ever.
+        const bool tookTime = m_generator->passSounded() || m_pauseWaited;
+        m_pauseWaited = false;
+        if (m_options.passes == 0 && !tookTime) {
+            fail("Das Skript wiederholt sich, ohne je zu klingen (kein tone, sweep oder delay vor "
+                 "\"repeat\"); es wird beendet");
+            return false;
+        }
+        return m_options.passes == 0 || ++m_passesPlayed < m_options.passes;
+    }
     void message(ScriptHost::Message kind, const std::string& text) override {
         // What a stopped play runs into on its way out (the end of an input it stopped reading)
         // is not the script's fault.
@@ -139,6 +166,23 @@ private:
         paused.start();
         waitForEnter();
         m_pausedMs += paused.elapsed();
+        m_pauseWaited = true;
+    }
+
+    // The next part of a script on standard input: the event loop runs meanwhile, so the sound
+    // queued so far plays on and a stop signal is taken at once. False when the play was stopped.
+    bool waitForInput(int fd) {
+        QSocketNotifier readable(fd, QSocketNotifier::Read);
+        bool ready = false;
+        QObject::connect(&readable, &QSocketNotifier::activated, [&] {
+            ready = true;
+            readable.setEnabled(false);
+        });
+        while (!ready && !g_stopSignal) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            showProgress();
+        }
+        return !g_stopSignal;
     }
 
     // Until a line on standard input, its end, or a stop signal (which the event loop then takes).
@@ -176,6 +220,7 @@ private:
     TerminalProgress m_progress;
     QElapsedTimer m_clock;
     qint64 m_pausedMs = 0;
+    bool m_pauseWaited = false; // in this pass of the script
     int m_passesPlayed = 0;
     bool m_failed = false;
 };

@@ -95,8 +95,9 @@ public:
             std::cerr << "tovinator: " << e.what() << '\n';
             return 1;
         }
-        // The script is read ahead for its length only when the progress is shown.
-        TerminalProgress progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1
+        // A script file is read ahead for its length only when the progress is shown; standard
+        // input never is: it plays as it comes.
+        TerminalProgress progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1 && !m_script.isStandardInput()
                                                      ? m_script.knownSeconds(m_options.passes)
                                                      : std::nullopt);
         m_progress = &progress;

@@ -1,5 +1,6 @@
 #include "TerminalProgress.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,8 @@ namespace tovin {
 namespace {
 
 std::string clockText(double seconds) {
-    const long long whole = static_cast<long long>(std::floor(std::max(0.0, seconds)));
+    const long long whole =
+        static_cast<long long>(std::floor(std::clamp(seconds, 0.0, TerminalProgress::kLongestShown)));
     char text[32];
     if (whole >= 3600)
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
@@ -25,7 +27,13 @@ constexpr auto kInterval = std::chrono::milliseconds(200);
 } // namespace
 
 TerminalProgress::TerminalProgress(int fd, std::optional<double> total)
-    : m_fd(fd), m_enabled(::isatty(fd) == 1), m_total(total) {}
+    : m_fd(fd), m_enabled(::isatty(fd) == 1), m_total(shownTotal(total)) {}
+
+std::optional<double> TerminalProgress::shownTotal(std::optional<double> total) {
+    if (total && !(*total >= 0.0 && *total <= kLongestShown))
+        return std::nullopt;
+    return total;
+}
 
 TerminalProgress::~TerminalProgress() {
     clear();
@@ -33,6 +41,7 @@ TerminalProgress::~TerminalProgress() {
 
 std::string TerminalProgress::text(double seconds, std::optional<double> total) {
     std::string shown = clockText(seconds);
+    total = shownTotal(total);
     if (total)
         shown += " / " + clockText(*total);
     return shown;

@@ -27,7 +27,12 @@ public:
     // "1:05 / 3:00"; the total is left out when it is not known. Hours only when there are any.
     static std::string text(double seconds, std::optional<double> total);
 
+    // The longest time shown (some 285 million years, counted exactly in whole seconds): a longer
+    // total (lengths times passes beyond it) is shown as unknown, a longer time done as this.
+    static constexpr double kLongestShown = 9007199254740992.0; // 2^53
+
 private:
+    static std::optional<double> shownTotal(std::optional<double> total);
     void write(const std::string& bytes);
 
     int m_fd;
