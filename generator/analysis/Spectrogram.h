@@ -2,6 +2,7 @@
 
 #include "Spectrum.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -63,6 +64,9 @@ private:
     std::vector<float> m_decoded;
     std::vector<double> m_cells;
 };
+
+// The spectrogram picture as PNG bytes; empty when it could not be encoded.
+QByteArray spectrogramPng(const Spectrogram& spectrogram, const QString& title);
 
 // Writes the spectrogram picture as PNG in place of `path` (replaceFile); false and `error`, a
 // message naming the file, when it cannot be written.

@@ -117,12 +117,19 @@ QImage Spectrogram::picture(const QString& title, QSize size) const {
     return image;
 }
 
-bool writeSpectrogramPng(const Spectrogram& spectrogram, const QString& title, const QString& path,
-                         QString& error) {
+QByteArray spectrogramPng(const Spectrogram& spectrogram, const QString& title) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!spectrogram.picture(title).save(&buffer, "PNG")) {
+    if (!spectrogram.picture(title).save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
+bool writeSpectrogramPng(const Spectrogram& spectrogram, const QString& title, const QString& path,
+                         QString& error) {
+    const QByteArray png = spectrogramPng(spectrogram, title);
+    if (png.isEmpty()) {
         error = QStringLiteral("Cannot write file \"%1\". The picture could not be written").arg(path);
         return false;
     }

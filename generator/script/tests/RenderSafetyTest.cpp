@@ -71,17 +71,26 @@ TEST(RenderSafety, AnOutputThatIsTheScriptItselfIsRefused) {
         const char* name;
         std::string output;
         std::string script;
+        std::string standardInput;  // the shell's `<`
+        std::string standardOutput; // the shell's `1<>`: opened without truncating
     } cases[] = {
-        {"same name", script, script},
-        {"relative and absolute", "./s.tns", script},
+        {"same name", script, script, "", ""},
+        {"relative and absolute", "./s.tns", script, "", ""},
         {"through another folder",
-         folder.file("../") + fs::path(folder.file("")).parent_path().filename().string() + "/s.tns",
-         "s.tns"},
-        {"symbolic link", folder.file("link.tns"), script},
-        {"hard link", "hard.tns", script},
+         folder.file("../") + fs::path(folder.file("")).parent_path().filename().string() + "/s.tns", "s.tns",
+         "", ""},
+        {"symbolic link", folder.file("link.tns"), script, "", ""},
+        {"hard link", "hard.tns", script, "", ""},
+        // Whatever names them: the script on standard input, the WAV on standard output.
+        {"the script on standard input", script, "-", script, ""},
+        {"a link to the script on standard input", "link.tns", "-", "hard.tns", ""},
+        {"standard output that is the script", "-", script, "", script},
     };
     for (const auto& c : cases) {
-        const ChildRun r = render({c.output, c.script});
+        ChildOptions options;
+        options.standardInput = c.standardInput;
+        options.standardOutput = c.standardOutput;
+        const ChildRun r = render({c.output, c.script}, options);
         EXPECT_TRUE(r.exited) << c.name;
         EXPECT_EQ(r.status, 2) << c.name << ": " << r.errors;
         EXPECT_NE(r.errors.find("ist das Skript selbst"), std::string::npos) << c.name << ": " << r.errors;
