@@ -203,6 +203,69 @@ TEST(RenderSafety, ASignalDuringARenderRemovesTheTemporaryFile) {
     }
 }
 
+// Every other way the render can see itself end removes the temporary file too: a signal whose
+// default action ends the process (Ctrl+\\, a closed pipe, a timer, a CPU limit, an abort) ends it
+// as that signal would, as shells report it, but without the half-written file; so does a reader
+// of its standard error that has gone (`2>&1 | head -1`).
+TEST(RenderSafety, EveryOtherEndingSignalRemovesTheTemporaryFileToo) {
+    TempFolder folder;
+    const std::string out = folder.file("out.wav");
+    // About 1 GB at 96000 samples/s: far longer than the test waits. The note of the pause goes to
+    // standard error once some 11 MB are written.
+    const std::string script =
+        folder.script({"tone 1000 60 0 0 100 ", "pause", "tone 1000 3000 0 0 100 ", "end"});
+    const struct {
+        const char* name;
+        int signal;
+        bool standardErrorGone; // the signal comes from writing to it, not from a kill
+    } cases[] = {
+        {"SIGQUIT", SIGQUIT, false},
+        {"SIGPIPE", SIGPIPE, false},
+        {"SIGALRM", SIGALRM, false},
+        {"SIGUSR1", SIGUSR1, false},
+        {"SIGXCPU", SIGXCPU, false},
+        {"SIGABRT", SIGABRT, false},
+        {"the reader of standard error gone", SIGPIPE, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(out, std::ios::binary) << "the user's old file";
+        bool grown = false;
+        ChildOptions options = timeLimit(60);
+        options.noCoreFile = true;
+        int errorPipe[2] = {-1, -1};
+        if (c.standardErrorGone) {
+            ASSERT_EQ(::pipe2(errorPipe, O_CLOEXEC), 0);
+            ::close(errorPipe[0]); // nobody reads it
+            options.standardError = errorPipe[1];
+        }
+        options.whileRunning = [&](pid_t pid) {
+            for (const auto& entry : fs::directory_iterator(folder.file(""))) {
+                std::error_code ec;
+                const std::uintmax_t size = fs::file_size(entry.path(), ec);
+                if (entry.path().filename().string().rfind(".out.wav.", 0) == 0 && !ec &&
+                    size > 4 * 1024 * 1024 && !grown) {
+                    grown = true;
+                    if (!c.standardErrorGone)
+                        ::kill(pid, c.signal);
+                }
+            }
+        };
+        const ChildRun r = render({out, "--bandwidth", "48000", script}, options);
+        if (errorPipe[1] >= 0)
+            ::close(errorPipe[1]);
+        ASSERT_TRUE(grown) << "no temporary file grew: " << r.errors;
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_FALSE(r.exited) << "exited with " << r.status;
+        EXPECT_EQ(r.signal, c.signal);
+        EXPECT_TRUE(contents(out) == "the user's old file") << "the old output was replaced";
+        EXPECT_EQ(namesIn(folder.file("")), (std::set<std::string>{"out.wav", "test.tns"}));
+        for (const auto& entry : fs::directory_iterator(folder.file("")))
+            if (entry.path().filename() != "out.wav" && entry.path().filename() != "test.tns")
+                fs::remove(entry.path()); // for the next case
+    }
+}
+
 // Outputs the render must not replace: a read-only file, and (with a second user, as root) a link
 // that another user planted in a shared sticky folder such as /tmp, pointing at the user's file.
 TEST(RenderSafety, AReadOnlyOutputOrAPlantedLinkIsRefused) {
