@@ -47,6 +47,7 @@ void HeadlessGenerator::switchOnOrOff() {
     m_passSounded = true;
     m_switchingOn = true;
     m_rejected.reset();
+    m_rejectedRightEar.reset();
     try {
         m_core->switchOnOrOff();
     } catch (...) {
@@ -54,15 +55,19 @@ void HeadlessGenerator::switchOnOrOff() {
         throw;
     }
     m_switchingOn = false;
-    if (m_rejected && m_notedLines.insert(m_line).second)
+    if ((m_rejected || m_rejectedRightEar) && m_notedLines.insert(m_line).second)
         m_observer.rejectedLine(
-            rejectedLineNote(m_line, *m_rejected, m_fields.text(*m_rejected), m_rejectedAt));
+            m_rejected ? rejectedLineNote(m_line, *m_rejected, m_fields.text(*m_rejected), m_rejectedAt)
+                       : rejectedRightEarNote(m_line, *m_rejectedRightEar, m_fields.text(*m_rejectedRightEar),
+                                              m_fields.stereoOptions(), m_rejectedAt));
 }
 
 void HeadlessGenerator::frequenciesChecked(std::int32_t fs) {
     // The last recompute of the switch-on decides: it is the one whose values would play.
     if (m_switchingOn) {
         m_rejected = firstRejectedFrequency(m_fields, fs);
+        m_rejectedRightEar =
+            m_rejected ? std::nullopt : firstRejectedRightEar(m_fields, m_fields.stereoOptions(), fs);
         m_rejectedAt = fs;
     }
 }

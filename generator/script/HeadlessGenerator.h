@@ -139,9 +139,11 @@ private:
     bool m_keepLabels = false;
     std::vector<std::string> m_labels;
     int m_line = 0;
-    // While a line switches on: the first field its recompute rejected, and at which rate.
+    // While a line switches on: the first field its recompute rejected (or whose right ear it
+    // refused), and at which rate.
     bool m_switchingOn = false;
     std::optional<ToneText> m_rejected;
+    std::optional<ToneText> m_rejectedRightEar;
     std::int32_t m_rejectedAt = 0;
     std::set<int> m_notedLines; // a repeated script notes each line once
     bool m_passSounded = false;
