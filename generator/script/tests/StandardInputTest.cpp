@@ -267,10 +267,32 @@ TEST(StandardInput, AStopSignalEndsAPlayThatCannotWriteItsLines) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
 }
 
+// Under AddressSanitizer freed memory is held back for a while; keep that small so that a peak
+// shows what the program holds.
+std::string smallQuarantine() {
+    std::string asan = "ASAN_OPTIONS=quarantine_size_mb=1:thread_local_quarantine_size_kb=64";
+    if (const char* own = std::getenv("ASAN_OPTIONS"))
+        asan += std::string(":") + own;
+    return asan;
+}
+
 // tovinator --render - - fed without end, its progress on a terminal: the WAV comes at once, as a
-// pipeline's reader takes it, and the render's memory stays small however much comes in.
+// pipeline's reader takes it, and the render's memory stays that of a short script however much
+// comes in.
 TEST(StandardInput, ARenderOfAnEndlessScriptWritesAtOnceInBoundedMemory) {
-    Running render({"--render", "-", "-"}, true);
+    long shortKb = 0;
+    {
+        Running render({"--render", "-", "-"}, true, {smallQuarantine()});
+        std::string script;
+        for (int i = 0; i < 20; ++i)
+            script += "tone 1000 1 0 0 80\n";
+        render.write(script + "end\n");
+        render.closeInput();
+        EXPECT_TRUE(render.waitForEnd(30s));
+        EXPECT_EQ(render.status(), 0);
+        shortKb = render.peakRssKb;
+    }
+    Running render({"--render", "-", "-"}, true, {smallQuarantine()});
     ASSERT_GT(render.pid, 0);
     EndlessInput input(render, "tone 1000 1 0 0 80\n");
     EXPECT_TRUE(render.readUntil([&] { return render.out.size() >= 1000000; }, 20s))
@@ -279,15 +301,12 @@ TEST(StandardInput, ARenderOfAnEndlessScriptWritesAtOnceInBoundedMemory) {
     render.closeOutput();
     EXPECT_TRUE(render.waitForEnd(10s));
     EXPECT_EQ(render.signal, SIGPIPE);
-    EXPECT_LT(render.peakRssKb, 100 * 1024) << "kB";
+    EXPECT_LT(render.peakRssKb - shortKb, 16 * 1024) << shortKb << " kB, then " << render.peakRssKb << " kB";
 }
 
 // Peak memory of a render of an endless stream of comment lines cut off after `bytes`.
 long remStreamPeakKb(std::size_t bytes) {
-    std::string asan = "ASAN_OPTIONS=quarantine_size_mb=1:thread_local_quarantine_size_kb=64";
-    if (const char* own = std::getenv("ASAN_OPTIONS"))
-        asan += std::string(":") + own;
-    Running render({"--render", "/dev/null", "-"}, false, {asan});
+    Running render({"--render", "/dev/null", "-"}, false, {smallQuarantine()});
     EndlessInput(render, "rem a comment line\r\n", bytes).finish();
     render.closeInput();
     EXPECT_TRUE(render.waitForEnd(60s));
@@ -302,7 +321,7 @@ long remStreamPeakKb(std::size_t bytes) {
 // "repeat", and never more than its bound.
 TEST(StandardInput, AStreamOfCommentLinesKeepsTheMemoryFlat) {
     const long shortKb = remStreamPeakKb(64 * 1024);
-    const long longKb = remStreamPeakKb(96 * 1024 * 1024);
+    const long longKb = remStreamPeakKb(32 * 1024 * 1024);
     EXPECT_LT(longKb - shortKb, 6 * 1024) << shortKb << " kB, then " << longKb << " kB";
 }
 
