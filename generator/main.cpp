@@ -18,7 +18,7 @@ int runGenerator(int argc, char* argv[]) {
     if (argc > 1 && std::string_view(argv[1]) == "--render")
         return tovin::runRenderCommand(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == "--play")
-        return tovin::runPlayCommand(argc, argv);
+        return tovin::runPlayCommand(argc, argv, tovin::generatorStreamIdentity());
     // So do --help and --version; and without a display the toolkit would abort.
     if (const auto status =
             tovin::answerWithoutWindow(std::vector<std::string>(argv + 1, argv + argc),

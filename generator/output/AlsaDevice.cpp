@@ -16,15 +16,17 @@ namespace {
 constexpr std::chrono::milliseconds kOpenWait{4000};
 constexpr std::chrono::milliseconds kCloseWait{1000};
 
-snd_pcm_format_t formatFor(int bits) {
-    switch (bits / 8) {
-    case 1:
+// ALSA's name of each sample encoding.
+snd_pcm_format_t formatFor(SampleEncoding encoding) {
+    switch (encoding) {
+    case SampleEncoding::Unsigned8:
         return SND_PCM_FORMAT_U8;
-    case 2:
+    case SampleEncoding::Signed16:
         return SND_PCM_FORMAT_S16_LE;
-    default:
+    case SampleEncoding::Signed24:
         return SND_PCM_FORMAT_S24_3LE;
     }
+    return SND_PCM_FORMAT_S16_LE;
 }
 
 bool configure(snd_pcm_t* pcm, const AudioFormat& format, int bufferBytes, int numBuffers,
@@ -48,7 +50,7 @@ bool configure(snd_pcm_t* pcm, const AudioFormat& format, int bufferBytes, int n
     if (err >= 0)
         err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
     if (err >= 0)
-        err = snd_pcm_hw_params_set_format(pcm, hw, formatFor(format.bits));
+        err = snd_pcm_hw_params_set_format(pcm, hw, formatFor(format.encoding));
     if (err >= 0)
         err = snd_pcm_hw_params_set_channels(pcm, hw, static_cast<unsigned>(format.channels));
     if (err >= 0)

@@ -2,9 +2,13 @@
 
 #include "AlsaBackend.h"
 #include "DeviceList.h"
+#include "LevelReadout.h"
+#include "NumberReaders.h"
 #include "RenderOptions.h"
+#include "ScriptLines.h"
 #include "ScriptSource.h"
 #include "TerminalProgress.h"
+#include "WaveForms.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -73,14 +77,14 @@ class ScriptPlay : private HeadlessObserver {
 public:
     // A script file is read ahead for its length only when the progress is shown; standard input
     // never is: it plays as it comes.
-    ScriptPlay(const PlayOptions& options, ScriptSource& script)
-        : m_options(options), m_script(script),
+    ScriptPlay(const PlayOptions& options, ScriptSource& script, const StreamIdentity& identity)
+        : m_options(options), m_identity(identity), m_script(script),
           m_progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1 && !script.isStandardInput()
                                         ? script.knownSeconds(options.passes)
                                         : std::nullopt) {}
 
     int run() {
-        HeadlessGenerator generator(m_options.settings, makeAlsaBackend(), *this);
+        HeadlessGenerator generator(m_options.settings, makeAlsaBackend(m_identity), *this);
         m_generator = &generator;
         QSocketNotifier stopNotes(g_signalPipe[0], QSocketNotifier::Read);
         QObject::connect(&stopNotes, &QSocketNotifier::activated, [this] { stopOnSignal(); });
@@ -99,11 +103,15 @@ public:
 private:
     // HeadlessObserver: the lines on standard output, the rest on standard error.
     bool inRealTime() const override { return true; }
+    void lineShown(int, const PlayerFieldSlots& fields) override {
+        m_levelNote = m_options.levels ? levelNote(fields) : std::string();
+    }
     void lineStarted(const std::string& label) override {
         if (g_stopSignal)
             return; // the way out of a stopped play plays no line
         m_progress.clear();
-        std::cout << label << std::endl;
+        std::cout << label << m_levelNote << std::endl;
+        m_levelNote.clear();
     }
     void processedMessages() override { showProgress(); }
     void sleepStep() override { showProgress(); }
@@ -133,6 +141,37 @@ private:
     void toneFieldError(const std::string& text) override {
         m_progress.clear();
         std::cerr << "tovinator: " << text << '\n';
+    }
+
+    // --levels: " (-20,0 dBFS, RMS -23,0 dBFS)" for a tone or sweep line, as the line sets the level
+    // (and the ceiling of a calibration keeps it), with the meter's value when calibrated.
+    std::string levelNote(const PlayerFieldSlots& fields) const {
+        const std::string& keyword = fields.field(1);
+        if (!m_generator || (keyword != "tone" && keyword != "sweep"))
+            return {};
+        const bool tone = keyword == "tone";
+        const HeadlessSettings& s = m_options.settings;
+        const auto frequency = [&](int n, ToneText field) -> double {
+            try {
+                return IntlStrToFloat(m_generator->frequencyText(fields.field(n)));
+            } catch (const ConversionError&) {
+                return IntlStrToFloat(designText(field));
+            }
+        };
+        const ToneShape shape{s.waveForm, s.positiveOffset, s.signal.bandLimited,
+                              m_generator->core().sampleRate(),
+                              tone ? frequency(2, ToneText::fEdit)
+                                   : std::min(frequency(2, ToneText::fInit), frequency(3, ToneText::fFinal))};
+        const std::optional<int> highest =
+            s.calibration ? tovin::highestLevel(*s.calibration, shape) : std::nullopt;
+        const std::optional<int> level = levelAsTyped(fields.field(tone ? 6 : 7), highest);
+        if (!level)
+            return {};
+        const LevelValues values = levelValues(*level, shape);
+        std::string note = " (" + peakText(values) + ", " + rmsText(values);
+        if (s.calibration)
+            note += ", " + meterText(s.calibration->unit, meterValue(*s.calibration, *level, shape));
+        return note + ")";
     }
 
     // Only while the script runs: not after its last line.
@@ -215,12 +254,14 @@ private:
     }
 
     const PlayOptions& m_options;
+    const StreamIdentity& m_identity;
     ScriptSource& m_script;
     HeadlessGenerator* m_generator = nullptr;
     TerminalProgress m_progress;
     QElapsedTimer m_clock;
     qint64 m_pausedMs = 0;
     bool m_pauseWaited = false; // in this pass of the script
+    std::string m_levelNote;    // of the line whose label comes next
     int m_passesPlayed = 0;
     bool m_failed = false;
 };
@@ -231,8 +272,8 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
     const std::string* bandwidth = choiceAt(bandwidthChoices(), stored.Fs);
     const std::string* buffers = choiceAt(bufferCountChoices(), stored.Buffers);
     const std::string* bufferSize = choiceAt(bufferSizeChoices(), stored.BufferSize);
-    if (!bandwidth || !buffers || !bufferSize || stored.SoundQ < 0 || stored.SoundQ > 1 ||
-        stored.WaveForm < 0 || stored.WaveForm > 2)
+    if (!bandwidth || !buffers || !bufferSize || !choiceAt(resolutionList().values, stored.SoundQ) ||
+        !waveFormWithNumber(stored.WaveForm))
         return headlessSettingsFrom(StoredSettings{});
     HeadlessSettings settings;
     settings.bandwidth = *bandwidth;
@@ -244,6 +285,7 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
     settings.signal = stored.signal;
     settings.stereo = stored.Stereo;
     settings.gaplessScripts = stored.GaplessScripts;
+    settings.concertPitch = stored.concertPitch();
     return settings;
 }
 
@@ -257,7 +299,7 @@ std::string alsaDeviceFor(const std::string& name) {
     return name;
 }
 
-int runPlayCommand(int argc, char** argv) {
+int runPlayCommand(int argc, char** argv, const StreamIdentity& identity) {
     const std::vector<std::string> args = commandArguments(argc, argv);
     if (asksForHelp(args)) {
         std::cout << playUsage();
@@ -268,10 +310,11 @@ int runPlayCommand(int argc, char** argv) {
         ownApp = std::make_unique<QCoreApplication>(argc, argv);
 
     std::string error;
+    std::optional<StoredSettings> stored;
     std::optional<PlayOptions> options = parsePlayOptions(
         args,
-        [] {
-            const std::optional<StoredSettings> stored = SettingsStore().read();
+        [&stored] {
+            stored = SettingsStore().read();
             return headlessSettingsFrom(stored.value_or(StoredSettings{}));
         },
         error);
@@ -281,6 +324,13 @@ int runPlayCommand(int argc, char** argv) {
     }
     if (!options->settings.device.empty())
         options->settings.device = alsaDeviceFor(options->settings.device);
+    // The stored calibration of the device the play opens, its ceiling included.
+    if (stored) {
+        const std::string device =
+            options->settings.device.empty() ? kDefaultAlsaDevice : options->settings.device;
+        if (const Calibration* c = calibrationOf(stored->Calibrations, device))
+            options->settings.calibration = *c;
+    }
     ScriptSource script(options->scriptPath);
     if (!script.check(std::cerr))
         return 1;
@@ -288,7 +338,7 @@ int runPlayCommand(int argc, char** argv) {
         std::cerr << "tovinator: " << std::strerror(errno) << '\n';
         return 1;
     }
-    return ScriptPlay(*options, script).run();
+    return ScriptPlay(*options, script, identity).run();
 }
 
 } // namespace tovin

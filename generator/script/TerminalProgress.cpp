@@ -1,26 +1,14 @@
 #include "TerminalProgress.h"
 
-#include <algorithm>
+#include "ClockText.h"
+
 #include <cerrno>
-#include <cmath>
-#include <cstdio>
 
 #include <unistd.h>
 
 namespace tovin {
 
 namespace {
-
-std::string clockText(double seconds) {
-    const long long whole =
-        static_cast<long long>(std::floor(std::clamp(seconds, 0.0, TerminalProgress::kLongestShown)));
-    char text[32];
-    if (whole >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
-    return text;
-}
 
 constexpr auto kInterval = std::chrono::milliseconds(200);
 
@@ -30,7 +18,7 @@ TerminalProgress::TerminalProgress(int fd, std::optional<double> total)
     : m_fd(fd), m_enabled(::isatty(fd) == 1), m_total(shownTotal(total)) {}
 
 std::optional<double> TerminalProgress::shownTotal(std::optional<double> total) {
-    if (total && !(*total >= 0.0 && *total <= kLongestShown))
+    if (total && !(*total >= 0.0 && *total <= kLongestClockSeconds))
         return std::nullopt;
     return total;
 }

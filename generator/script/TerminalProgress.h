@@ -27,11 +27,9 @@ public:
     // "1:05 / 3:00"; the total is left out when it is not known. Hours only when there are any.
     static std::string text(double seconds, std::optional<double> total);
 
-    // The longest time shown (some 285 million years, counted exactly in whole seconds): a longer
-    // total (lengths times passes beyond it) is shown as unknown, a longer time done as this.
-    static constexpr double kLongestShown = 9007199254740992.0; // 2^53
-
 private:
+    // A total beyond what the clock text shows (kLongestClockSeconds: lengths times passes beyond
+    // some 32 million years) is shown as unknown, not as that limit.
     static std::optional<double> shownTotal(std::optional<double> total);
     void write(const std::string& bytes);
 

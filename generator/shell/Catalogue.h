@@ -28,9 +28,6 @@ enum class TextId {
     Memory3,
     Memory4,
     LogarithmicSweep,
-    Sine,
-    Square,
-    Triangular,
     Loop,
     PositiveOffset,
     FileMenu,
@@ -70,6 +67,12 @@ enum class TextId {
     OkButton,
     CancelButton,
     HelpButton,
+    // Levels and pitch: the menu items, the concert pitch and the calibration dialogs
+    NoteEntryItem,
+    ConcertPitchItem,
+    ConcertPitchTitle,
+    CalibrateItem,
+    CalibrateTitle,
 };
 
 QString catalogueText(TextId id);

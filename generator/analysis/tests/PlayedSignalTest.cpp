@@ -42,7 +42,7 @@ std::vector<std::uint8_t> countingBuffer(int index, int frames) {
 TEST(PlayedSignal, ThePicturePositionFollowsWhatIsHeard) {
     ManualClock t;
     PlayedSignal signal(1.0, t.clock());
-    const AudioFormat format{1, 1000, 16}; // one sample a millisecond
+    const AudioFormat format{1, 1000, SampleEncoding::Signed16}; // one sample a millisecond
     std::vector<float> seen;
 
     signal.latest(0, 4, seen);
@@ -79,7 +79,7 @@ TEST(PlayedSignal, ThePicturePositionFollowsWhatIsHeard) {
 TEST(PlayedSignal, ABufferLongerThanTheRingIsKeptWhole) {
     ManualClock t;
     PlayedSignal signal(0.01, t.clock());
-    const AudioFormat format{1, 1000, 16};
+    const AudioFormat format{1, 1000, SampleEncoding::Signed16};
     auto big = countingBuffer(0, 500); // half a second against a ring of 10 ms
     signal.playing(big.data(), static_cast<int>(big.size()), format);
     t.now = 400;
@@ -99,7 +99,7 @@ TEST(PlayedSignal, ChannelsAreKeptApart) {
         values.push_back(-i / 32768.0);
     }
     const auto bytes = pcm16(values);
-    signal.playing(bytes.data(), static_cast<int>(bytes.size()), AudioFormat{2, 1000, 16});
+    signal.playing(bytes.data(), static_cast<int>(bytes.size()), AudioFormat{2, 1000, SampleEncoding::Signed16});
     EXPECT_EQ(signal.channels(), 2);
     t.now = 10;
     std::vector<float> left, right;
@@ -117,7 +117,7 @@ TEST(SignalAnalysis, ASteadyToneStandsStill) {
         PlayedSignal signal(1.0, t.clock());
         SignalAnalysis analysis(signal, 200);
         const int rate = 48000, frames = 4096;
-        const AudioFormat format{1, rate, 16};
+        const AudioFormat format{1, rate, SampleEncoding::Signed16};
         std::vector<float> firstTrace;
         int pictures = 0;
         for (int b = 0; b < 12; ++b) {

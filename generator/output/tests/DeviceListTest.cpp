@@ -157,7 +157,7 @@ TEST(DeviceList, AlsaBackendOpensByName) {
     AlsaConfig config(kServerAndPlugins);
     test::app();
     auto backend = makeAlsaBackend();
-    const AudioFormat format{1, 44100, 16};
+    const AudioFormat format{1, 44100, SampleEncoding::Signed16};
     std::string error;
     ASSERT_TRUE(backend->open("pipewire", format, 4096, 2, error)) << error;
     backend->close();
