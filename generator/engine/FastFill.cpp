@@ -122,6 +122,10 @@ bool fillBuffer(EngineState& state, const LiveInputs& live, std::uint8_t* buffer
     Block b;
     const int written = slotloop::fillSlots(s, pcm, b, buffer, size, [&](int n) {
         recur(s, rules, b, n);
+        if (wave->noiseBlock) {
+            slotloop::noiseValues(s, *wave, b, n, amplitude, pcm.engineScale());
+            return n;
+        }
         wave->fastBlock(b.phase, n, amplitudeD, b.shaped, b.sure);
         for (int i = 0; i < n; ++i) {
             if (b.kind[i] == Shaped)

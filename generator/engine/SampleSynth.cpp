@@ -15,8 +15,19 @@ std::int32_t nextsample(EngineState& state, bool sweepPage, std::int32_t waveFor
     EngineState& s = state;
     advancePhase(s, sweepPage);
     std::int32_t value = 0;
-    if (s.PulsesPerSec == 0 || pulseGateOpen(s))
-        value = waveValue(s.Phase, amplitudeOf(s), waveFormIndex);
+    if (s.PulsesPerSec == 0 || pulseGateOpen(s)) {
+        const WaveFormInfo* wave = waveFormWithNumber(waveFormIndex);
+        if (wave && wave->noiseBlock) {
+            // A noise's next value, as a block of one slot.
+            slotloop::SlotBlock b;
+            b.kind[0] = slotloop::Shaped;
+            b.phase[0] = s.Phase;
+            slotloop::noiseValues(s, *wave, b, 1, amplitudeOf(s), 32767);
+            value = b.value[0];
+        } else {
+            value = waveValue(s.Phase, amplitudeOf(s), waveFormIndex);
+        }
+    }
     return withOffset(s.PositiveOffsetOn, value);
 }
 
@@ -40,6 +51,10 @@ bool fillBufferReference(EngineState& state, const LiveInputs& live, std::uint8_
     SlotBlock b;
     const int written = fillSlots(state, pcm, b, buffer, size, [&](int n) {
         runSlots(state, rules, b, n, true, advance, noteNothing);
+        if (wave && wave->noiseBlock) {
+            noiseValues(state, *wave, b, n, amplitude, pcm.engineScale());
+            return n;
+        }
         for (int i = 0; i < n; ++i) {
             if (b.kind[i] == Shaped)
                 b.value[i] = wave ? wave->plainValue(b.phase[i], amplitude) : 0;

@@ -8,18 +8,13 @@
 #include "EngineState.h"
 #include "PcmFormat.h"
 #include "SampleSteps.h"
+#include "SlotKind.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
 namespace tovin::slotloop {
-
-enum SlotKind : std::uint8_t {
-    Hold,   // no new value: the slot repeats the last one
-    Silent, // a value, but the pulse gate is closed: 0 (the resting level with the offset)
-    Shaped  // the wave's value at the slot's phase
-};
 
 inline constexpr int kBlockSlots = 256;
 
@@ -99,6 +94,20 @@ struct ExactAdvance {
 };
 
 inline void noteNothing(int, SlotKind, bool, const EngineState&) {}
+
+// A noise's values for the shaped slots of a block, on the scale `amplitude` and limited to +-`full`:
+// the straightforward and the fast fill take the same ones. The noise steps once per shaped slot.
+inline void noiseValues(EngineState& s, const WaveFormInfo& wave, SlotBlock& b, int n, long double amplitude,
+                        std::int32_t full) {
+    double shape[kBlockSlots];
+    const NoiseBlockInput in{s.Fs, b.kind, b.phase, enginemath::toDouble(s.PhaseInc / enginemath::kTwoPi), n};
+    wave.noiseBlock(s.noise, in, shape);
+    for (int i = 0; i < n; ++i) {
+        if (b.kind[i] == Shaped)
+            b.value[i] =
+                noise::limitedValue(shape[i], static_cast<double>(amplitude), full, s.limitedSamples);
+    }
+}
 
 // What the `n` slots of a block play: a held slot repeats the last value, a silent one is 0 and a
 // shaped one the wave's value, each with the positive offset; encoded into `out` by the format.

@@ -31,6 +31,14 @@ std::int32_t plainTriangle(double phase, long double amplitude) {
     return roundToInt32(static_cast<long double>(triangle(toSingle(phase))) * amplitude);
 }
 
+// Rising through 0 at phase 0, from -1 at pi to +1 just before it: x / pi over a period from -pi.
+std::int32_t plainSawtooth(double phase, long double amplitude) {
+    long double x = static_cast<long double>(phase) / enginemath::kPi;
+    if (!(x >= 0.0L && x < 2.0L))
+        x -= 2.0L * std::floor(x / 2.0L);
+    return roundToInt32((x < 1.0L ? x : x - 2.0L) * amplitude);
+}
+
 void fastSquare(const double* phase, int n, double amplitude, double* value, double* sure) {
     // Round(+A) and Round(-A) of the straightforward path; A is exact in a double.
     const double plus = roundToInt32(static_cast<long double>(amplitude));
@@ -50,6 +58,13 @@ double triangleShape(double phase) {
     return triangle(static_cast<float>(phase));
 }
 
+double sawtoothShape(double phase) {
+    double x = phase / kPiD;
+    if (!(x >= 0.0 && x < 2.0))
+        x -= 2.0 * std::floor(x / 2.0);
+    return x < 1.0 ? x : x - 2.0;
+}
+
 // The square's series sin x + sin 3x / 3 + ...: its fundamental is the set level.
 double squareHarmonic(std::int64_t k) {
     return 1.0 / static_cast<double>(k);
@@ -61,12 +76,60 @@ double triangleHarmonic(std::int64_t k) {
     return 8.0 / (kPiD * kPiD) * ((((k >> 1) & 1) ? -1.0 : 1.0) / (kd * kd));
 }
 
-const std::array<WaveFormInfo, 3> kWaveForms{{
-    {WaveForm::Sine, 0, "sine", "Sine", "Sinus", "SINE", plainSine, fastwave::sineBlock, sineShape, nullptr},
+// The Wilbraham-Gibbs constant, the integral of sin t / t from 0 to pi: no partial sum of
+// sin x + sin 2x / 2 + sin 3x / 3 + ... peaks above it, nor any sum of those terms with weights that
+// never rise with k.
+constexpr double kGibbs = 1.851937051982466;
+
+// The sawtooth's series (2 / pi) (sin x - sin 2x / 2 + sin 3x / 3 - ...), scaled so that its peak
+// never exceeds full scale: sin(k (pi - x)) / k summed, over the bound above. Its fundamental sits
+// 1.43 dB below the plain sawtooth's 2 / pi.
+double sawtoothHarmonic(std::int64_t k) {
+    return ((k & 1) ? 1.0 : -1.0) / (static_cast<double>(k) * kGibbs);
+}
+
+// Neither plainValue, fastBlock nor shape is asked of a noise.
+std::int32_t noPlainValue(double, long double) {
+    return 0;
+}
+void noFastBlock(const double*, int n, double, double* value, double* sure) {
+    for (int i = 0; i < n; ++i)
+        value[i] = 0.0, sure[i] = 1.0;
+}
+double noShape(double) {
+    return 0.0;
+}
+
+// RMS in dB of full scale: a sine 1 / sqrt 2; a triangle and a sawtooth 1 / sqrt 3; the band-limited
+// square pi / 4 (its fundamental is the set level); the band-limited sawtooth sqrt(pi^2 / 12) / kGibbs.
+constexpr double kSineRmsDb = -3.0103;
+constexpr double kThirdRmsDb = -4.7712;
+constexpr double kNoiseRmsDb = -12.0;
+
+// A noise's row: its names, number and block evaluation.
+constexpr WaveFormInfo noiseRow(WaveForm wave, int number, const char* name, const char* design,
+                                const char* text, const char* glyph,
+                                void (*block)(NoiseState&, const NoiseBlockInput&, double*)) {
+    return {wave,        number,  name,    design, text,  glyph,       noPlainValue,
+            noFastBlock, noShape, nullptr, 0,      block, kNoiseRmsDb, kNoiseRmsDb};
+}
+
+const std::array<WaveFormInfo, 9> kWaveForms{{
+    {WaveForm::Sine, 0, "sine", "Sine", "Sinus", "SINE", plainSine, fastwave::sineBlock, sineShape, nullptr,
+     0, nullptr, kSineRmsDb, kSineRmsDb},
     {WaveForm::Square, 1, "square", "Square", "Rechteck", "SQUARE", plainSquare, fastSquare, squareShape,
-     squareHarmonic},
+     squareHarmonic, 2, nullptr, 0.0, -2.0982},
     {WaveForm::Triangle, 2, "triangle", "Triangular", "Dreieck", "TRIANGULAR", plainTriangle,
-     fastwave::triangleBlock, triangleShape, triangleHarmonic},
+     fastwave::triangleBlock, triangleShape, triangleHarmonic, 2, nullptr, kThirdRmsDb, kThirdRmsDb},
+    noiseRow(WaveForm::WhiteNoise, 3, "white", "White Noise", "Weißes Rauschen", "WHITE", noise::whiteBlock),
+    noiseRow(WaveForm::PinkNoise, 4, "pink", "Pink Noise", "Rosa Rauschen", "PINK", noise::pinkBlock),
+    noiseRow(WaveForm::BrownNoise, 5, "brown", "Brown Noise", "Braunes Rauschen", "BROWN", noise::brownBlock),
+    noiseRow(WaveForm::PeriodicPinkNoise, 6, "pink-periodic", "Periodic Pink Noise", "Rosa periodisch",
+             "PINKPERIODIC", noise::periodicPinkBlock),
+    noiseRow(WaveForm::BandNoise, 7, "band-noise", "Band Noise", "Terzrauschen", "BANDNOISE",
+             noise::bandBlock),
+    {WaveForm::Sawtooth, 8, "sawtooth", "Sawtooth", "Sägezahn", "SAWTOOTH", plainSawtooth,
+     fastwave::sawtoothBlock, sawtoothShape, sawtoothHarmonic, 1, nullptr, kThirdRmsDb, -6.2013},
 }};
 
 } // namespace
