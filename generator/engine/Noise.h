@@ -67,8 +67,8 @@ private:
     std::uint64_t m_s[4] = {1, 2, 3, 4};
 };
 
-// The most first-order sections a colouring filter has (one per 2.5 octaves from 1 Hz to the
-// sample rate: 15 at 384000 samples/s).
+// The most first-order sections a colouring filter has (one per 2.5 octaves from 3 Hz to the
+// sample rate: 14 at 384000 samples/s).
 inline constexpr int kMaxColourSections = 20;
 struct ColourFilter;
 

@@ -14,7 +14,10 @@ namespace {
 
 constexpr double kPiD = 3.14159265358979323846;
 constexpr double kSpacing = 2.5; // the ratio of neighbouring poles
-constexpr double kLeakHz = 1.0;
+// The lowest pole, below which the noise is flat. Coloured noise holds much of its power near it
+// (brown most of it): a leak at 3 Hz rather than 1 keeps what a few minutes of it measure (its RMS,
+// the two ears' correlation) steadier, still far below the bands that are heard.
+constexpr double kLeakHz = 3.0;
 constexpr double kFitFromHz = 8.0;
 constexpr double kFitToShare = 0.42;
 

@@ -23,8 +23,8 @@ struct ColourFilter {
 };
 
 // The filter of a colour at rate `fs`, designed at its first use and kept for the whole run.
-// Poles lie every 2.5 octaves from 1 Hz (the lowest is the leak: below it the noise is flat, so it
-// never wanders off); the zeros are fitted, by least squares on the level in dB, to the ideal slope
+// Poles lie every 2.5 octaves from 3 Hz: the lowest is the leak, below which the noise is flat, so it
+// never wanders off; the zeros are fitted, by least squares on the level in dB, to the ideal slope
 // from 8 Hz to 0.42 x fs, where a first-order section alone would bend away towards half the rate.
 const ColourFilter& colourFilter(NoiseColour colour, std::int32_t fs);
 
