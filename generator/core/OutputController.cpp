@@ -33,7 +33,7 @@ void OutputController::switchOn() {
     m_out.setNumBuffers(StrToIntStrict(m_view.buffersText()));
     // The buffer size counts bytes per channel: two channels keep the latency of one.
     m_out.setBufferSize(StrToIntStrict(m_view.bufferSizeText()) * stereo.channels());
-    beginTone(m_state, m_out.numBuffers());
+    beginTone(m_state, m_out.numBuffers(), nextNoiseSeed());
     // With a ramp, a stop fades out over the same length instead of breaking off.
     m_out.setStopFadeMs(m_fields.signalOptions().rampMs);
     m_stereo.start(m_state, stereo);

@@ -49,6 +49,15 @@ public:
     // AudioOut's OnSoundQueued: a held stream has queued all of a line's sound.
     void soundQueued();
 
+    // The noises' seed (--seed, or the window's from the clock): each tone switched on after it
+    // draws from the seed and its own number since then, each ear its own.
+    void setNoiseSeed(std::uint64_t seed) {
+        m_noiseSeed = seed;
+        m_tones = 0;
+    }
+    // Noise samples limited to full scale, in both ears, since the generator started.
+    std::int64_t limitedSamples() const { return m_state.limitedSamples + m_stereo.right().limitedSamples; }
+
     // The slider window once it exists (none: what would go to it is dropped, as during the main
     // window's creation).
     void attachSlider(FrequencySliderDisplay* slider) { m_slider = slider; }
@@ -69,6 +78,8 @@ private:
     int soundingMark() const override;
     // A tone or sweep line of a gapless run while the device is open.
     void nextLineOnOpenDevice();
+    // The noise seed of the next tone.
+    NoiseSeed nextNoiseSeed() { return NoiseSeed{m_noiseSeed, m_tones++, 0}; }
     bool fillSilence(std::uint8_t* buffer, int& size);
 
     EngineState& m_state;
@@ -85,6 +96,8 @@ private:
     bool m_restartPending = false;   // the device closes for new output settings, then opens again
     bool m_flashDue = false;         // a line's sound ended during the run
     std::int64_t m_silenceLeft = -1; // samples of a delay line still to fill (-1: a tone plays)
+    std::uint64_t m_noiseSeed = kDefaultNoiseSeed;
+    std::uint64_t m_tones = 0; // tones switched on since the seed was set
 };
 
 } // namespace tovin

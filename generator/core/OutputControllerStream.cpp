@@ -99,7 +99,7 @@ void OutputController::nextLineOnOpenDevice() {
         return;
     }
     m_silenceLeft = -1;
-    beginTone(m_state, m_out.numBuffers());
+    beginTone(m_state, m_out.numBuffers(), nextNoiseSeed());
     // The right ear's voice starts the new tone with the left.
     m_stereo.start(m_state, m_stereo.options());
     if (!m_out.continueStream())

@@ -30,9 +30,18 @@ HeadlessGenerator::HeadlessGenerator(const HeadlessSettings& settings, std::uniq
     m_fields.setSignalOptions(settings.signal);
     m_fields.setStereoOptions(settings.stereo);
     m_core->setGaplessScripts(settings.gaplessScripts);
+    m_core->setNoiseSeed(settings.noiseSeed);
     m_core->applyOutputSettingsAtCreation();
     // The frequency slider window's creation applies the bandwidth once more.
     m_core->guarded([this] { m_core->bandwidthChosen(); });
+}
+
+std::string limitedSamplesNote(std::int64_t limited) {
+    if (limited <= 0)
+        return {};
+    return "tovinator: Hinweis: " + std::to_string(limited) +
+           (limited == 1 ? " Abtastwert des Rauschens lag" : " Abtastwerte des Rauschens lagen") +
+           " über der Vollaussteuerung und wurde" + (limited == 1 ? "" : "n") + " auf sie begrenzt\n";
 }
 
 void HeadlessGenerator::NextClick() {

@@ -27,11 +27,16 @@ struct HeadlessSettings {
     int soundQualityIndex = kDefaultResolutionIndex;         // cboSoundQuality: 0 = 8 bit, 1 = 16 bit
     int waveForm = kDefaultWaveIndex;                        // WaveForm: sine, square, triangular
     bool positiveOffset = false;                             // chkPositiveOffset
-    std::string device;          // WaveDevice: an ALSA name; empty for the system's default
-    SignalOptions signal;        // the clean-signal options (all off)
-    StereoOptions stereo = {};   // the per-ear options (off: mono)
-    bool gaplessScripts = false; // GaplessScripts: a script's lines as one stream
+    std::string device;                          // WaveDevice: an ALSA name; empty for the system's default
+    SignalOptions signal;                        // the clean-signal options (all off)
+    StereoOptions stereo = {};                   // the per-ear options (off: mono)
+    bool gaplessScripts = false;                 // GaplessScripts: a script's lines as one stream
+    std::uint64_t noiseSeed = kDefaultNoiseSeed; // --seed: the same seed, the same noise
 };
+
+// What a render or a play notes on standard error after the run when noise samples had to be limited
+// to full scale (so that none wraps around); empty when none was.
+std::string limitedSamplesNote(std::int64_t limited);
 
 // Who watches a headless generator: what it shows and where it waits, so the renderer, --play and
 // the tests can follow a run or step in (a test can press Next at a chosen moment from

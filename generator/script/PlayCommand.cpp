@@ -74,6 +74,7 @@ public:
         m_script.play(generator);
         generator.stop();
         m_progress.clear();
+        std::cerr << limitedSamplesNote(generator.core().limitedSamples());
         m_generator = nullptr;
         if (g_stopSignal)
             return 128 + g_stopSignal;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace tovin {
 
@@ -13,10 +14,15 @@ bool oneOf(const std::string& value, const std::vector<std::string>& choices) {
     return std::find(choices.begin(), choices.end(), value) != choices.end();
 }
 
-// "  --name a|b|c" with its text in the usage's second column, the default in brackets.
+// "  --name a|b|c" with its text in the usage's second column, the default in brackets; a list too
+// long for the first column puts its text on the next line.
 std::string choiceLine(const char* option, const OutputChoiceList& list, const char* text) {
+    constexpr std::size_t kColumn = 46;
     std::string line = std::string("  ") + option + " " + list.valuesJoined();
-    line.resize(std::max<std::size_t>(line.size() + 2, 46), ' ');
+    if (line.size() + 2 > kColumn)
+        line += "\n" + std::string(kColumn, ' ');
+    else
+        line.resize(kColumn, ' ');
     return line + text + " (" + list.defaultValue() + ")\n";
 }
 
@@ -32,7 +38,10 @@ std::string outputOptionsText() {
            "ms\n"
            "  --exact-length                              ein Ton von N s dauert genau N x Abtastrate "
            "Abtastwerte\n"
-           "  --band-limited                              Rechteck und Dreieck ohne Aliasing\n"
+           "  --band-limited                              Rechteck, Dreieck und Sägezahn ohne Aliasing\n"
+           "  --seed N                                    Startwert des Rauschens (0 bis "
+           "18446744073709551615;\n"
+           "                                              1): derselbe Wert, dasselbe Rauschen\n"
            "  --stereo                                    zwei Kanäle (links, rechts) statt einem;\n"
            "                                              --buffer-size zählt dann je Kanal\n"
            "  --route both|left|right                     welches Ohr den Ton hört (both); schaltet --stereo "
@@ -120,9 +129,9 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
                 return std::nullopt;
             continue;
         }
-        static const std::array<const char*, 9> known{"--bandwidth",   "--resolution", "--buffers",
-                                                      "--buffer-size", "--wave",       "--passes",
-                                                      "--ramp",        "--route",      "--beat"};
+        static const std::array<const char*, 10> known{
+            "--bandwidth", "--resolution", "--buffers", "--buffer-size", "--wave",
+            "--passes",    "--ramp",       "--route",   "--beat",        "--seed"};
         if (std::find(known.begin(), known.end(), arg) == known.end()) {
             error = "Unbekannte Option " + arg;
             return std::nullopt;
@@ -159,6 +168,23 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
             if (index < 0)
                 return bad();
             parsed.settings.waveForm = index;
+        } else if (arg == "--seed") {
+            // Digits only, as many as a 64-bit number holds.
+            const bool digits = !value.empty() && value.size() <= 20 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            std::uint64_t seed = 0;
+            bool fits = digits;
+            for (std::size_t k = 0; fits && k < value.size(); ++k) {
+                const auto d = static_cast<std::uint64_t>(value[k] - '0');
+                fits = seed <= (std::numeric_limits<std::uint64_t>::max() - d) / 10;
+                seed = seed * 10 + d;
+            }
+            if (!fits) {
+                error = "Ungültiger Wert '" + value + "' für --seed: erlaubt sind ganze Zahlen von 0 bis " +
+                        std::to_string(std::numeric_limits<std::uint64_t>::max());
+                return std::nullopt;
+            }
+            parsed.settings.noiseSeed = seed;
         } else if (arg == "--passes") {
             // Digits only: no blanks or sign before them.
             if (value.empty() || value.front() < '0' || value.front() > '9')
