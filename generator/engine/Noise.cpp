@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cmath>
-#include <utility>
 
 namespace tovin {
 
@@ -93,42 +92,47 @@ namespace {
 
 constexpr double kTwoPiD = 6.28318530717958647692;
 
-// The cascade over a block's draws, its section count known to the compiler: the state stays in
-// registers and each sample's sections overlap with the next sample's.
-template <int N>
-[[gnu::always_inline]] inline void cascade(const ColourFilter& f, double* st, const std::uint8_t* kind, int n,
-                                           double* shape) {
-    double s[N + 1];
-    for (int k = 0; k <= N; ++k)
-        s[k] = st[k];
+// The partial fractions over a block's draws, P of them (the filter's, and some of nothing): the
+// compiler runs them side by side in vectors, each one step per sample.
+template <int P>
+[[gnu::always_inline]] inline void fractions(const ColourFilter& f, double* st, const std::uint8_t* kind,
+                                             int n, double* shape) {
+    double s[P], pole[P], residue[P];
+    for (int k = 0; k < P; ++k) {
+        const bool used = k < f.sections;
+        s[k] = used ? st[k] : 0.0;
+        pole[k] = used ? f.pole[k] : 0.0;
+        residue[k] = used ? f.residue[k] : 0.0;
+    }
     for (int i = 0; i < n; ++i) {
         if (kind[i] != Shaped)
             continue;
-        double x = shape[i];
+        const double x = shape[i];
+        double sum[4] = {};
 #pragma GCC unroll 32
-        for (int k = 0; k < N; ++k) {
-            // What the section's past adds is known before its input: one addition waits for it.
-            const double past = f.pole[k] * s[k + 1] - f.zero[k] * s[k];
-            s[k] = x;
-            x += past;
+        for (int k = 0; k < P; ++k) {
+            s[k] = pole[k] * s[k] + x;
+            sum[k % 4] += residue[k] * s[k];
         }
-        s[N] = x;
-        shape[i] = x * f.gain;
+        shape[i] = (f.direct * x + ((sum[0] + sum[1]) + (sum[2] + sum[3]))) * f.gain;
     }
-    for (int k = 0; k <= N; ++k)
+    for (int k = 0; k < f.sections; ++k)
         st[k] = s[k];
 }
 
-template <int... N>
-[[gnu::always_inline]] inline void cascadeOf(std::integer_sequence<int, N...>, const ColourFilter& f,
-                                             double* st, const std::uint8_t* kind, int n, double* shape) {
-    ((f.sections == N ? cascade<N>(f, st, kind, n, shape) : void()), ...);
-}
-
-// Built twice, for any x86-64 and for fused multiply-add (the loader picks one by the processor).
+// Built twice, for any x86-64 and for 256-bit vectors with fused multiply-add (the loader picks one
+// by the processor).
 __attribute__((target_clones("default", "arch=x86-64-v3"))) void
-colourCascade(const ColourFilter& f, double* st, const std::uint8_t* kind, int n, double* shape) {
-    cascadeOf(std::make_integer_sequence<int, kMaxColourSections + 1>{}, f, st, kind, n, shape);
+colourFilterBlock(const ColourFilter& f, double* st, const std::uint8_t* kind, int n, double* shape) {
+    static_assert(kMaxColourSections <= 20);
+    if (f.sections <= 8)
+        fractions<8>(f, st, kind, n, shape);
+    else if (f.sections <= 12)
+        fractions<12>(f, st, kind, n, shape);
+    else if (f.sections <= 16)
+        fractions<16>(f, st, kind, n, shape);
+    else
+        fractions<20>(f, st, kind, n, shape);
 }
 
 void colouredBlock(NoiseState& noise, const NoiseBlockInput& in, double* shape, NoiseColour colour) {
@@ -143,7 +147,7 @@ void colouredBlock(NoiseState& noise, const NoiseBlockInput& in, double* shape, 
     // The draws first, then the cascade: each loop keeps its own work in flight.
     for (int i = 0; i < in.n; ++i)
         shape[i] = in.kind[i] == Shaped ? noise.random.gaussian() : 0.0;
-    colourCascade(f, noise.colourState, in.kind, in.n, shape);
+    colourFilterBlock(f, noise.colourState, in.kind, in.n, shape);
 }
 
 // The band's low-pass: a second-order Butterworth (bilinear) at half the width of a third of an

@@ -75,10 +75,9 @@ struct ColourFilter;
 struct NoiseState {
     NoiseSeed from;
     NoiseRandom random;
-    // Pink or brown: the cascade designed for the rate, and its state (the last input of each
-    // section, and the last output).
+    // Pink or brown: the filter designed for the rate, and the state of each of its partial fractions.
     const ColourFilter* colour = nullptr;
-    double colourState[kMaxColourSections + 1] = {};
+    double colourState[kMaxColourSections] = {};
     // The periodic pink: its table (one period, kept for the whole run) and the place in it.
     const double* periodic = nullptr;
     std::uint32_t periodicAt = 0;

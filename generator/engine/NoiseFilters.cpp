@@ -152,19 +152,32 @@ ColourFilter design(NoiseColour colour, std::int32_t fs) {
     for (double v : r)
         f.deviationDb = std::max(f.deviationDb, std::fabs(v) * 10.0 / std::log(10.0));
 
+    // The partial fractions, in extended precision.
+    long double direct = 1.0L;
+    for (int j = 0; j < f.sections; ++j)
+        direct *= static_cast<long double>(f.zero[j]) / f.pole[j];
+    f.direct = static_cast<double>(direct);
+    for (int k = 0; k < f.sections; ++k) {
+        long double num = 1.0L, den = 1.0L;
+        for (int j = 0; j < f.sections; ++j) {
+            num *= 1.0L - static_cast<long double>(f.zero[j]) / f.pole[k];
+            if (j != k)
+                den *= 1.0L - static_cast<long double>(f.pole[j]) / f.pole[k];
+        }
+        f.residue[k] = static_cast<double>(num / den);
+    }
     // The power of the impulse response, summed until the slowest pole has died away.
-    double state[kMaxColourSections + 1] = {};
+    double state[kMaxColourSections] = {};
     double power = 0.0;
     const auto length = static_cast<std::int64_t>(std::ceil(25.0 / (1.0 - f.pole[0])));
     for (std::int64_t i = 0; i < length; ++i) {
-        double in = i == 0 ? 1.0 : 0.0;
+        const double in = i == 0 ? 1.0 : 0.0;
+        double out = f.direct * in;
         for (int k = 0; k < f.sections; ++k) {
-            const double past = f.pole[k] * state[k + 1] - f.zero[k] * state[k];
-            state[k] = in;
-            in += past;
+            state[k] = f.pole[k] * state[k] + in;
+            out += f.residue[k] * state[k];
         }
-        state[f.sections] = in;
-        power += in * in;
+        power += out * out;
     }
     f.gain = noise::kRms / std::sqrt(power);
     return f;
