@@ -227,17 +227,6 @@ void bandBlock(NoiseState& noise, const NoiseBlockInput& in, double* shape) {
     }
 }
 
-std::int32_t limitedValue(double shape, double amplitude, std::int32_t full, std::int64_t& limited) {
-    double v = shape * amplitude;
-    const double top = full;
-    if (v > top || v < -top) {
-        v = v > top ? top : -top;
-        ++limited;
-    }
-    // Adding and subtracting 1.5 x 2^52 rounds to a whole number, halves to even.
-    return static_cast<std::int32_t>((v + 0x1.8p52) - 0x1.8p52);
-}
-
 } // namespace noise
 
 } // namespace tovin
