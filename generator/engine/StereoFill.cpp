@@ -18,7 +18,8 @@ long double StereoVoice::beatStep() const {
 
 namespace {
 
-// A noise needs a voice of its own on the right: each ear hears noise of its own.
+// A noise needs a voice of its own on the right: each ear hears noise of its own, independent of
+// the other's.
 bool isNoise(const LiveInputs& live) {
     const WaveFormInfo* wave = waveFormWithNumber(live.waveFormIndex);
     return wave && wave->noiseBlock;
@@ -93,7 +94,8 @@ bool StereoVoice::fill(EngineState& left, const LiveInputs& live, std::uint8_t* 
     const int width = mono.sampleBytes();
     const int frameBytes = 2 * width;
     const int frames = size > 0 ? size / frameBytes : 0;
-    const bool ownVoice = m_options.beatCentiHz != 0 || isNoise(live);
+    // With the right ear inverted it is the negated left, noise too (a polarity check).
+    const bool ownVoice = m_options.beatCentiHz != 0 || (isNoise(live) && !m_options.invertRight);
     const EngineState before = ownVoice ? left : EngineState{};
     int monoSize = frames * width;
     const bool more = fillBuffer(left, live, buffer, monoSize);
