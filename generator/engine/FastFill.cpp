@@ -120,20 +120,29 @@ bool fillBuffer(EngineState& state, const LiveInputs& live, std::uint8_t* buffer
     const slotloop::SlotRules rules{live.loop, live.sweepPage, pcm.holdsInPulseGaps(), false};
     const double amplitudeD = static_cast<double>(amplitude); // exact
     Block b;
-    const int written = slotloop::fillSlots(s, pcm, b, buffer, size, [&](int n) {
-        recur(s, rules, b, n);
-        if (wave->noiseBlock) {
-            slotloop::noiseValues(s, *wave, b, n, amplitude, pcm.engineScale());
+    if (wave->noiseBlock) {
+        slotloop::NoiseValues noise;
+        const int written = slotloop::fillSlots(
+            s, pcm, b, buffer, size,
+            [&](int n) {
+                recur(s, rules, b, n);
+                noise.draw(s, *wave, b, n);
+                return n;
+            },
+            [&](int i) { return noise.value(s, i, amplitudeD, pcm.engineScale()); });
+        return slotloop::finishFill(s, live.loop, pcm, buffer, size, written, false);
+    }
+    const int written = slotloop::fillSlots(
+        s, pcm, b, buffer, size,
+        [&](int n) {
+            recur(s, rules, b, n);
+            wave->fastBlock(b.phase, n, amplitudeD, b.shaped, b.sure);
             return n;
-        }
-        wave->fastBlock(b.phase, n, amplitudeD, b.shaped, b.sure);
-        for (int i = 0; i < n; ++i) {
-            if (b.kind[i] == Shaped)
-                b.value[i] = b.sure[i] != 0.0 ? static_cast<std::int32_t>(b.shaped[i])
-                                              : wave->plainValue(b.phase[i], amplitude);
-        }
-        return n;
-    });
+        },
+        [&](int i) {
+            return b.sure[i] != 0.0 ? static_cast<std::int32_t>(b.shaped[i])
+                                    : wave->plainValue(b.phase[i], amplitude);
+        });
     return slotloop::finishFill(s, live.loop, pcm, buffer, size, written, false);
 }
 

@@ -22,8 +22,9 @@ std::int32_t nextsample(EngineState& state, bool sweepPage, std::int32_t waveFor
             slotloop::SlotBlock b;
             b.kind[0] = slotloop::Shaped;
             b.phase[0] = s.Phase;
-            slotloop::noiseValues(s, *wave, b, 1, amplitudeOf(s), 32767);
-            value = b.value[0];
+            slotloop::NoiseValues noise;
+            noise.draw(s, *wave, b, 1);
+            value = noise.value(s, 0, static_cast<double>(amplitudeOf(s)), 32767);
         } else {
             value = waveValue(s.Phase, amplitudeOf(s), waveFormIndex);
         }
@@ -49,18 +50,26 @@ bool fillBufferReference(EngineState& state, const LiveInputs& live, std::uint8_
     const WaveFormInfo* wave = waveFormWithNumber(live.waveFormIndex);
     const long double amplitude = amplitudeOf(state, pcm.engineScale());
     SlotBlock b;
-    const int written = fillSlots(state, pcm, b, buffer, size, [&](int n) {
-        runSlots(state, rules, b, n, true, advance, noteNothing);
-        if (wave && wave->noiseBlock) {
-            noiseValues(state, *wave, b, n, amplitude, pcm.engineScale());
+    if (wave && wave->noiseBlock) {
+        NoiseValues noise;
+        const double amplitudeD = static_cast<double>(amplitude); // exact
+        const int written = fillSlots(
+            state, pcm, b, buffer, size,
+            [&](int n) {
+                runSlots(state, rules, b, n, true, advance, noteNothing);
+                noise.draw(state, *wave, b, n);
+                return n;
+            },
+            [&](int i) { return noise.value(state, i, amplitudeD, pcm.engineScale()); });
+        return finishFill(state, live.loop, pcm, buffer, size, written, false);
+    }
+    const int written = fillSlots(
+        state, pcm, b, buffer, size,
+        [&](int n) {
+            runSlots(state, rules, b, n, true, advance, noteNothing);
             return n;
-        }
-        for (int i = 0; i < n; ++i) {
-            if (b.kind[i] == Shaped)
-                b.value[i] = wave ? wave->plainValue(b.phase[i], amplitude) : 0;
-        }
-        return n;
-    });
+        },
+        [&](int i) { return wave ? wave->plainValue(b.phase[i], amplitude) : 0; });
     return finishFill(state, live.loop, pcm, buffer, size, written, false);
 }
 

@@ -16,6 +16,8 @@ using enginemath::toDouble;
 using enginemath::toSingle;
 
 constexpr double kPiD = 3.14159265358979323846;
+constexpr double kSqrtHalf = 0.70710678118654752440;  // a sine's RMS
+constexpr double kSqrtThird = 0.57735026918962576451; // a triangle's and a sawtooth's RMS
 
 std::int32_t plainSine(double phase, long double amplitude) {
     return roundToInt32(std::sin(static_cast<long double>(phase)) * amplitude);
@@ -100,35 +102,33 @@ double noShape(double) {
     return 0.0;
 }
 
-// RMS in dB of full scale: a sine 1 / sqrt 2; a triangle and a sawtooth 1 / sqrt 3; the band-limited
-// square pi / 4 (its fundamental is the set level); the band-limited sawtooth sqrt(pi^2 / 12) / kGibbs.
-constexpr double kSineRmsDb = -3.0103;
-constexpr double kThirdRmsDb = -4.7712;
-constexpr double kNoiseRmsDb = -12.0;
+// A noise's peak: about four times its RMS, the set level's amplitude (full scale at level 100, where the
+// rare sample beyond it is limited).
+constexpr double kNoisePeak = 1.0;
 
 // A noise's row: its names, number and block evaluation.
-constexpr WaveFormInfo noiseRow(WaveForm wave, int number, const char* name, const char* design,
+constexpr WaveFormInfo noiseRow(WaveForm wave, int number, const char* noiseName, const char* design,
                                 const char* text, const char* glyph,
                                 void (*block)(NoiseState&, const NoiseBlockInput&, double*)) {
-    return {wave,        number,  name,    design, text,  glyph,       noPlainValue,
-            noFastBlock, noShape, nullptr, 0,      block, kNoiseRmsDb, kNoiseRmsDb};
+    return {wave,        number,       noiseName,   design,  text,    glyph, kNoisePeak,
+            noise::kRms, noPlainValue, noFastBlock, noShape, nullptr, 0,     block};
 }
 
 const std::array<WaveFormInfo, 9> kWaveForms{{
-    {WaveForm::Sine, 0, "sine", "Sine", "Sinus", "SINE", plainSine, fastwave::sineBlock, sineShape, nullptr,
-     0, nullptr, kSineRmsDb, kSineRmsDb},
-    {WaveForm::Square, 1, "square", "Square", "Rechteck", "SQUARE", plainSquare, fastSquare, squareShape,
-     squareHarmonic, 2, nullptr, 0.0, -2.0982},
-    {WaveForm::Triangle, 2, "triangle", "Triangular", "Dreieck", "TRIANGULAR", plainTriangle,
-     fastwave::triangleBlock, triangleShape, triangleHarmonic, 2, nullptr, kThirdRmsDb, kThirdRmsDb},
+    {WaveForm::Sine, 0, "sine", "Sine", "Sinus", "SINE", 1.0, kSqrtHalf, plainSine, fastwave::sineBlock,
+     sineShape, nullptr, 0, nullptr},
+    {WaveForm::Square, 1, "square", "Square", "Rechteck", "SQUARE", 1.0, 1.0, plainSquare, fastSquare,
+     squareShape, squareHarmonic, 2, nullptr},
+    {WaveForm::Triangle, 2, "triangle", "Triangular", "Dreieck", "TRIANGULAR", 1.0, kSqrtThird, plainTriangle,
+     fastwave::triangleBlock, triangleShape, triangleHarmonic, 2, nullptr},
     noiseRow(WaveForm::WhiteNoise, 3, "white", "White Noise", "Weiß", "WHITE", noise::whiteBlock),
     noiseRow(WaveForm::PinkNoise, 4, "pink", "Pink Noise", "Rosa", "PINK", noise::pinkBlock),
     noiseRow(WaveForm::BrownNoise, 5, "brown", "Brown Noise", "Braun", "BROWN", noise::brownBlock),
     noiseRow(WaveForm::PeriodicPinkNoise, 6, "pink-periodic", "Periodic Pink Noise", "Rosa period.",
              "PINKPERIODIC", noise::periodicPinkBlock),
     noiseRow(WaveForm::BandNoise, 7, "band-noise", "Band Noise", "Terzband", "BANDNOISE", noise::bandBlock),
-    {WaveForm::Sawtooth, 8, "sawtooth", "Sawtooth", "Sägezahn", "SAWTOOTH", plainSawtooth,
-     fastwave::sawtoothBlock, sawtoothShape, sawtoothHarmonic, 1, nullptr, kThirdRmsDb, -6.2013},
+    {WaveForm::Sawtooth, 8, "sawtooth", "Sawtooth", "Sägezahn", "SAWTOOTH", 1.0, kSqrtThird, plainSawtooth,
+     fastwave::sawtoothBlock, sawtoothShape, sawtoothHarmonic, 1, nullptr},
 }};
 
 } // namespace

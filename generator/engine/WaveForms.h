@@ -31,6 +31,10 @@ struct WaveFormInfo {
     const char* designText;  // the window's design text
     const char* listText;    // the German text the window's list shows
     const char* glyph;       // the name of its 16 x 16 glyph picture
+    // Its peak and root mean square over a period, as factors of the set level's amplitude (a sine
+    // of that level peaks at 1).
+    double peak;
+    double rms;
 
     // The straightforward value at `phase`, in extended precision, rounded on the scale whose full
     // scale is `amplitude`: the reference every faster path is held to.
@@ -48,11 +52,6 @@ struct WaveFormInfo {
     // A noise is no function of the phase: its values come from the voice's noise state, a block at a
     // time, in every fill alike (plainValue, fastBlock and shape are then unused). None for a wave.
     void (*noiseBlock)(NoiseState& noise, const NoiseBlockInput& in, double* shape);
-
-    // The RMS at the full level relative to full scale, in dB (a full-scale square is 0 dB), plain
-    // and band-limited (with all of its harmonics below the band's edge).
-    double rmsDb;
-    double bandLimitedRmsDb;
 };
 
 std::span<const WaveFormInfo> waveForms();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Calibration.h"
 #include "GeneratorCore.h"
 #include "GeneratorView.h"
 #include "MemoryToneFields.h"
+#include "NoteNames.h"
 #include "OutputChoices.h"
 #include "ScriptHost.h"
 #include "ScriptPlayer.h"
@@ -27,10 +29,17 @@ struct HeadlessSettings {
     int soundQualityIndex = kDefaultResolutionIndex;         // cboSoundQuality: 0 = 8 bit, 1 = 16 bit
     int waveForm = kDefaultWaveIndex;                        // WaveForm: sine, square, triangular
     bool positiveOffset = false;                             // chkPositiveOffset
-    std::string device;                          // WaveDevice: an ALSA name; empty for the system's default
-    SignalOptions signal;                        // the clean-signal options (all off)
-    StereoOptions stereo = {};                   // the per-ear options (off: mono)
-    bool gaplessScripts = false;                 // GaplessScripts: a script's lines as one stream
+    std::string device;          // WaveDevice: an ALSA name; empty for the system's default
+    SignalOptions signal;        // the clean-signal options (all off)
+    StereoOptions stereo = {};   // the per-ear options (off: mono)
+    bool gaplessScripts = false; // GaplessScripts: a script's lines as one stream
+    // --notes: a note name in a script's frequency field ("A4", "C#5") is played as its frequency,
+    // counted from `concertPitch` (--a4); without it a script is read as it stands.
+    bool noteNames = false;
+    double concertPitch = ConcertPitch::kStandard;
+    // The output device's calibration (--play --use-settings): its ceiling holds, and --levels shows
+    // the level in the meter's unit.
+    std::optional<Calibration> calibration;
     std::uint64_t noiseSeed = kDefaultNoiseSeed; // --seed: the same seed, the same noise
 };
 
@@ -57,6 +66,8 @@ public:
     // Written to standard error unless a watcher takes it.
     virtual void rejectedLine(const std::string& note);
     virtual void lineStarted(const std::string& label) { (void)label; } // the progress label's new text
+    // Right before the label of line `line` shows: the line's fields.
+    virtual void lineShown(int line, const PlayerFieldSlots& fields) { (void)line, (void)fields; }
     // A run heard through a sound card waits in real time: the wait for a tone sleeps until
     // something arrives and a delay step lasts 100 ms. A render never waits.
     virtual bool inRealTime() const { return false; }
@@ -114,6 +125,8 @@ public:
     void delayFinished(std::int64_t steps) override;
     bool repeatAllowed() override;
     void lineStarted(int line) override { m_line = line; }
+    void lineShown(int line, const PlayerFieldSlots& fields) override { m_observer.lineShown(line, fields); }
+    std::string frequencyText(const std::string& text) const override;
 
     // GeneratorView
     std::string buffersText() const override { return m_settings.buffers; }
@@ -128,6 +141,9 @@ public:
     void runFlash() override {}
     bool freqSliderChecked() const override { return false; }
     void frequenciesChecked(std::int32_t fs) override;
+    std::optional<std::int32_t> highestLevel() const override;
+
+    const HeadlessSettings& settings() const { return m_settings; }
 
 private:
     HeadlessSettings m_settings;

@@ -2,8 +2,12 @@
 
 #include "AlsaBackend.h"
 #include "DeviceList.h"
+#include "LevelReadout.h"
+#include "NumberReaders.h"
 #include "RenderOptions.h"
+#include "ScriptLines.h"
 #include "ScriptSource.h"
+#include "StopSignals.h"
 #include "TerminalProgress.h"
 #include "WaveForms.h"
 
@@ -26,30 +30,6 @@ namespace tovin {
 
 namespace {
 
-// The signals that stop a play, noted through a pipe that the event loop watches: a handler may
-// do no more than write to it.
-int g_signalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t g_stopSignal = 0; // the first stop signal, for what cannot wait for the loop
-
-extern "C" void noteStopSignal(int signal) {
-    const int saved = errno;
-    if (!g_stopSignal)
-        g_stopSignal = signal;
-    const unsigned char number = static_cast<unsigned char>(signal);
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &number, 1);
-    errno = saved;
-}
-
-bool catchStopSignals() {
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
-    struct sigaction action {};
-    action.sa_handler = noteStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
-}
-
 template <typename T> const T* choiceAt(const std::vector<T>& choices, int index) {
     return index >= 0 && index < static_cast<int>(choices.size()) ? &choices[static_cast<std::size_t>(index)]
                                                                   : nullptr;
@@ -66,29 +46,33 @@ public:
     int run() {
         HeadlessGenerator generator(m_options.settings, makeAlsaBackend(m_identity), *this);
         m_generator = &generator;
-        QSocketNotifier stopNotes(g_signalPipe[0], QSocketNotifier::Read);
+        QSocketNotifier stopNotes(stopSignalPipe(), QSocketNotifier::Read);
         QObject::connect(&stopNotes, &QSocketNotifier::activated, [this] { stopOnSignal(); });
 
-        m_script.setStopCheck([] { return g_stopSignal != 0; });
+        m_script.setStopCheck([] { return caughtStopSignal() != 0; });
         m_clock.start();
         m_script.play(generator);
         generator.stop();
         m_progress.clear();
         std::cerr << limitedSamplesNote(generator.core().limitedSamples());
         m_generator = nullptr;
-        if (g_stopSignal)
-            return 128 + g_stopSignal;
+        if (caughtStopSignal())
+            return 128 + caughtStopSignal();
         return m_failed ? 1 : 0;
     }
 
 private:
     // HeadlessObserver: the lines on standard output, the rest on standard error.
     bool inRealTime() const override { return true; }
+    void lineShown(int, const PlayerFieldSlots& fields) override {
+        m_levelNote = m_options.levels ? levelNote(fields) : std::string();
+    }
     void lineStarted(const std::string& label) override {
-        if (g_stopSignal)
+        if (caughtStopSignal())
             return; // the way out of a stopped play plays no line
         m_progress.clear();
-        std::cout << label << std::endl;
+        std::cout << label << m_levelNote << std::endl;
+        m_levelNote.clear();
     }
     void processedMessages() override { showProgress(); }
     void sleepStep() override { showProgress(); }
@@ -96,7 +80,7 @@ private:
     void message(ScriptHost::Message kind, const std::string& text) override {
         // What a stopped play runs into on its way out (the end of an input it stopped reading)
         // is not the script's fault.
-        if (g_stopSignal)
+        if (caughtStopSignal())
             return;
         if (kind == ScriptHost::Message::Pause) {
             pause(text);
@@ -110,6 +94,37 @@ private:
         std::cerr << "tovinator: " << text << '\n';
     }
 
+    // --levels: " (-20,0 dBFS, RMS -23,0 dBFS)" for a tone or sweep line, as the line sets the level
+    // (and the ceiling of a calibration keeps it), with the meter's value when calibrated.
+    std::string levelNote(const PlayerFieldSlots& fields) const {
+        const std::string& keyword = fields.field(1);
+        if (!m_generator || (keyword != "tone" && keyword != "sweep"))
+            return {};
+        const bool tone = keyword == "tone";
+        const HeadlessSettings& s = m_options.settings;
+        const auto frequency = [&](int n, ToneText field) -> double {
+            try {
+                return IntlStrToFloat(m_generator->frequencyText(fields.field(n)));
+            } catch (const ConversionError&) {
+                return IntlStrToFloat(designText(field));
+            }
+        };
+        const ToneShape shape{s.waveForm, s.positiveOffset, s.signal.bandLimited,
+                              m_generator->core().sampleRate(),
+                              tone ? frequency(2, ToneText::fEdit)
+                                   : std::min(frequency(2, ToneText::fInit), frequency(3, ToneText::fFinal))};
+        const std::optional<int> highest =
+            s.calibration ? tovin::highestLevel(*s.calibration, shape) : std::nullopt;
+        const std::optional<int> level = levelAsTyped(fields.field(tone ? 6 : 7), highest);
+        if (!level)
+            return {};
+        const LevelValues values = levelValues(*level, shape);
+        std::string note = " (" + peakText(values) + ", " + rmsText(values);
+        if (s.calibration)
+            note += ", " + meterText(s.calibration->unit, meterValue(*s.calibration, *level, shape));
+        return note + ")";
+    }
+
     // Only while the script runs: not after its last line.
     void showProgress() {
         if (m_generator && m_generator->scriptDialogVisible())
@@ -120,7 +135,7 @@ private:
 
     void fail(const std::string& text) {
         m_failed = true;
-        if (g_stopSignal)
+        if (caughtStopSignal())
             return;
         m_progress.clear();
         std::cerr << "tovinator: " << text << '\n';
@@ -146,7 +161,7 @@ private:
     // Until a line on standard input, its end, or a stop signal (which the event loop then takes).
     static void waitForEnter() {
         for (;;) {
-            std::array<pollfd, 2> fds{pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{g_signalPipe[0], POLLIN, 0}};
+            std::array<pollfd, 2> fds{pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{stopSignalPipe(), POLLIN, 0}};
             if (::poll(fds.data(), fds.size(), -1) < 0) {
                 if (errno == EINTR)
                     continue;
@@ -165,10 +180,8 @@ private:
 
     // Ctrl+C or SIGTERM: the sound stops (fading out with a ramp set) and the run ends, as with Cancel.
     void stopOnSignal() {
-        unsigned char number = 0;
-        while (::read(g_signalPipe[0], &number, 1) == 1) {
-        }
-        if (g_stopSignal && m_generator)
+        drainStopSignalPipe();
+        if (caughtStopSignal() && m_generator)
             m_generator->CancelClick();
     }
 
@@ -179,6 +192,7 @@ private:
     TerminalProgress m_progress;
     QElapsedTimer m_clock;
     qint64 m_pausedMs = 0;
+    std::string m_levelNote; // of the line whose label comes next
     int m_passesPlayed = 0;
     bool m_failed = false;
 };
@@ -202,17 +216,12 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
     settings.signal = stored.signal;
     settings.stereo = stored.Stereo;
     settings.gaplessScripts = stored.GaplessScripts;
+    settings.concertPitch = stored.concertPitch();
     return settings;
 }
 
 std::string alsaDeviceFor(const std::string& name) {
-    if (name == kDefaultDeviceItem)
-        return kDefaultAlsaDevice;
-    for (const PlaybackDevice& device : playbackDevices()) {
-        if (device.description == name)
-            return device.alsaName;
-    }
-    return name;
+    return alsaNameFor(name, kDefaultDeviceItem, playbackDevices());
 }
 
 int runPlayCommand(int argc, char** argv, const StreamIdentity& identity) {
@@ -226,10 +235,11 @@ int runPlayCommand(int argc, char** argv, const StreamIdentity& identity) {
         ownApp = std::make_unique<QCoreApplication>(argc, argv);
 
     std::string error;
+    std::optional<StoredSettings> stored;
     std::optional<PlayOptions> options = parsePlayOptions(
         args,
-        [] {
-            const std::optional<StoredSettings> stored = SettingsStore().read();
+        [&stored] {
+            stored = SettingsStore().read();
             return headlessSettingsFrom(stored.value_or(StoredSettings{}));
         },
         error);
@@ -239,6 +249,13 @@ int runPlayCommand(int argc, char** argv, const StreamIdentity& identity) {
     }
     if (!options->settings.device.empty())
         options->settings.device = alsaDeviceFor(options->settings.device);
+    // The stored calibration of the device the play opens, its ceiling included.
+    if (stored) {
+        const std::string device =
+            options->settings.device.empty() ? kDefaultAlsaDevice : options->settings.device;
+        if (const Calibration* c = calibrationOf(stored->Calibrations, device))
+            options->settings.calibration = *c;
+    }
     ScriptSource script(options->scriptPath);
     if (!script.check(std::cerr))
         return 1;

@@ -67,6 +67,14 @@ enum class TextId {
     OkButton,
     CancelButton,
     HelpButton,
+    // Levels and pitch: the menu items, the concert pitch and the calibration dialogs
+    NoteEntryItem,
+    ConcertPitchItem,
+    ConcertPitchTitle,
+    CalibrateItem,
+    CalibrateTitle,
+    // The frequency response measurement's menu item (TfrmMeasure)
+    MeasureResponseItem,
 };
 
 QString catalogueText(TextId id);

@@ -71,6 +71,10 @@ void TfrmGeneratorUi::retranslateUi() {
     setLabel(Label12, T::ResolutionLabel);
     setLabel(Label17, T::BuffersLabel);
     SoundOptions1->setText(catalogueText(T::SoundOptionsItem));
+    NoteEntry1->setText(catalogueText(T::NoteEntryItem));
+    ConcertPitch1->setText(catalogueText(T::ConcertPitchItem));
+    Calibrate1->setText(catalogueText(T::CalibrateItem));
+    MeasureResponse1->setText(catalogueText(T::MeasureResponseItem));
 }
 
 } // namespace tovin
