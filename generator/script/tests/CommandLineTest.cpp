@@ -5,6 +5,7 @@
 #include "RenderOptions.h"
 #include "ScriptSource.h"
 #include "TerminalProgress.h"
+#include "WaveForms.h"
 
 #include "HeadlessFixture.h"
 
@@ -138,7 +139,8 @@ TEST(PlayOptions, StoredSettingsMapToTheListTexts) {
     for (auto spoil : std::vector<std::function<void(StoredSettings&)>>{
              [](StoredSettings& s) { s.Fs = 5; }, [](StoredSettings& s) { s.Buffers = -1; },
              [](StoredSettings& s) { s.BufferSize = 7; }, [](StoredSettings& s) { s.SoundQ = 2; },
-             [](StoredSettings& s) { s.WaveForm = 3; }}) {
+             // The first number past the wave table.
+             [](StoredSettings& s) { s.WaveForm = static_cast<int>(waveForms().size()); }}) {
         StoredSettings bad = stored;
         spoil(bad);
         const HeadlessSettings fallback = headlessSettingsFrom(bad);
