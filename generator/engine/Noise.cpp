@@ -90,8 +90,6 @@ namespace noise {
 
 namespace {
 
-constexpr double kTwoPiD = 6.28318530717958647692;
-
 // The partial fractions over a block's draws, P of them (the filter's, and some of nothing): the
 // compiler runs them side by side in vectors, each one step per sample.
 template <int P>
@@ -144,7 +142,7 @@ void colouredBlock(NoiseState& noise, const NoiseBlockInput& in, double* shape, 
         for (double& v : noise.colourState)
             v = 0.0;
     }
-    // The draws first, then the cascade: each loop keeps its own work in flight.
+    // The draws first, then the filter: each loop keeps its own work in flight.
     for (int i = 0; i < in.n; ++i)
         shape[i] = in.kind[i] == Shaped ? noise.random.gaussian() : 0.0;
     colourFilterBlock(f, noise.colourState, in.kind, in.n, shape);
@@ -168,7 +166,8 @@ void designBand(NoiseState& noise, double ratio) {
     noise.bandB0 = b0;
     noise.bandA1 = a1;
     noise.bandA2 = a2;
-    noise.bandScale = kRms / std::sqrt(power);
+    // A tone of no frequency (or none that a recompute has set) has no band: silence.
+    noise.bandScale = power > 0.0 && std::isfinite(power) ? kRms / std::sqrt(power) : 0.0;
 }
 
 // One step of the low-pass (transposed direct form II; b1 = 2 b0, b2 = b0).
@@ -211,7 +210,7 @@ void periodicPinkBlock(NoiseState& noise, const NoiseBlockInput& in, double* sha
 // noise a third of an octave wide centred on the tone's frequency, which follows a sweep sample
 // by sample; the band's width follows it block by block.
 void bandBlock(NoiseState& noise, const NoiseBlockInput& in, double* shape) {
-    const double ratio = std::fabs(in.ratio);
+    const double ratio = std::isfinite(in.ratio) ? std::fabs(in.ratio) : 0.0;
     if (!(std::fabs(ratio - noise.bandRatio) <= 1e-3 * ratio))
         designBand(noise, ratio);
     const double b0 = noise.bandB0, a1 = noise.bandA1, a2 = noise.bandA2, scale = noise.bandScale;
@@ -222,7 +221,7 @@ void bandBlock(NoiseState& noise, const NoiseBlockInput& in, double* shape) {
         }
         const double inPhase = lowPass(noise.random.gaussian(), noise.bandI, b0, a1, a2);
         const double quadrature = lowPass(noise.random.gaussian(), noise.bandQ, b0, a1, a2);
-        const double p = std::fmod(in.phase[i], kTwoPiD);
+        const double p = in.phase[i];
         shape[i] = (inPhase * std::cos(p) + quadrature * std::sin(p)) * scale;
     }
 }

@@ -122,6 +122,8 @@ inline std::int32_t limitedValue(double shape, double amplitude, std::int32_t fu
     if (v > top || v < -top) {
         v = v > top ? top : -top;
         ++limited;
+    } else if (v != v) {
+        v = 0.0; // no number: nothing to play
     }
     // Adding and subtracting 1.5 x 2^52 rounds to a whole number, halves to even.
     return static_cast<std::int32_t>((v + 0x1.8p52) - 0x1.8p52);
