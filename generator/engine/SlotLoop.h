@@ -103,16 +103,16 @@ inline void noteNothing(int, SlotKind, bool, const EngineState&) {}
 // What the `n` slots of a block play: a held slot repeats the last value, a silent one is 0 and a
 // shaped one the wave's value, each with the positive offset; encoded into `out` by the format.
 inline void writeBlock(EngineState& s, const PcmFormat& pcm, SlotBlock& b, int n, std::uint8_t* out) {
-    const std::int32_t scale = pcm.engineScale();
+    const std::int32_t rest = pcm.restingLevel();
     const bool offset = s.PositiveOffsetOn;
     std::int32_t current = s.CurrentSample;
     for (int i = 0; i < n; ++i) {
         if (b.kind[i] != Hold)
-            current = samplesteps::withOffset(offset, b.kind[i] == Shaped ? b.value[i] : 0, scale);
+            current = samplesteps::withOffset(offset, b.kind[i] == Shaped ? b.value[i] : 0, rest);
         b.playing[i] = current;
     }
     s.CurrentSample = current;
-    pcm.encodeEngine(b.playing, n, out);
+    pcm.encodeEngine(b.playing, n, out, &s.dither);
 }
 
 // Fills the whole samples of `size` bytes block by block: `block(n)` runs the next `n` slots into `b`

@@ -26,6 +26,8 @@ std::string outputOptionsText() {
            choiceLine("--resolution", resolutionList(), "Bit je Abtastwert") +
            choiceLine("--buffers", bufferCountList(), "Anzahl der Ausgabepuffer") +
            choiceLine("--buffer-size", bufferSizeList(), "Bytes je Puffer") +
+           "                                              (über 8 bit in 16-bit-Abtastwerten gezählt: ein\n"
+           "                                              Puffer dauert bei jeder Auflösung gleich lang)\n" +
            choiceLine("--wave", waveList(), "Wellenform") +
            "  --positive-offset                           hebt das Signal um die halbe Vollaussteuerung an\n"
            "  --ramp MS                                   knackfreie Flanken: Kosinus-Rampen von 1 bis 50 "
@@ -33,6 +35,11 @@ std::string outputOptionsText() {
            "  --exact-length                              ein Ton von N s dauert genau N x Abtastrate "
            "Abtastwerte\n"
            "  --band-limited                              Rechteck und Dreieck ohne Aliasing\n"
+           "  --dither                                    Dreiecks-Dither (TPDF, +-1 Stufe) vor dem Runden "
+           "auf\n"
+           "                                              8 oder 16 bit (ab 24 bit ohne Wirkung)\n"
+           "  --seed N                                    Startwert des Zufalls (Dither), 0 bis 4294967295 "
+           "(1)\n"
            "  --stereo                                    zwei Kanäle (links, rechts) statt einem;\n"
            "                                              --buffer-size zählt dann je Kanal\n"
            "  --route both|left|right                     welches Ohr den Ton hört (both); schaltet --stereo "
@@ -92,6 +99,10 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
             parsed.settings.gaplessScripts = true;
             continue;
         }
+        if (arg == "--dither") {
+            parsed.settings.signal.dither = true;
+            continue;
+        }
         if (arg == "--exact-length" || arg == "--band-limited") {
             (arg == "--exact-length" ? parsed.settings.signal.exactLength
                                      : parsed.settings.signal.bandLimited) = true;
@@ -120,9 +131,9 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
                 return std::nullopt;
             continue;
         }
-        static const std::array<const char*, 9> known{"--bandwidth",   "--resolution", "--buffers",
-                                                      "--buffer-size", "--wave",       "--passes",
-                                                      "--ramp",        "--route",      "--beat"};
+        static const std::array<const char*, 10> known{
+            "--bandwidth", "--resolution", "--buffers", "--buffer-size", "--wave",
+            "--passes",    "--ramp",       "--route",   "--beat",        "--seed"};
         if (std::find(known.begin(), known.end(), arg) == known.end()) {
             error = "Unbekannte Option " + arg;
             return std::nullopt;
@@ -186,6 +197,16 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
                 return std::nullopt;
             }
             parsed.settings.signal.rampMs = ms;
+        } else if (arg == "--seed") {
+            // Digits only, within 32 bits.
+            if (value.empty() || value.size() > 10 ||
+                !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+                std::stoull(value) > 0xFFFFFFFFull) {
+                error = "Ungültiger Wert '" + value +
+                        "' für --seed: erlaubt sind ganze Zahlen von 0 bis 4294967295";
+                return std::nullopt;
+            }
+            parsed.settings.signal.seed = static_cast<std::uint32_t>(std::stoull(value));
         } else if (arg == "--route") {
             const std::optional<StereoRoute> route = routeFromName(value);
             if (!route) {

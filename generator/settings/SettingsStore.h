@@ -38,6 +38,9 @@ struct StoredSettings {
     StereoOptions Stereo = {};
     // The option "gapless scripts", stored as "GaplessScripts" the same way: only while it is on.
     bool GaplessScripts = false;
+    // A bandwidth or resolution after the lists' items of old ("88200", "24 bit", ...) is stored as
+    // "HighFs" or "HighSoundQ" beside "Fs" = 4 or "SoundQ" = 1, the nearest of old, and only then;
+    // the dither (in `signal`) as "Dither" = 1 while it is on. Missing or unreadable: the value of old.
 
     bool operator==(const StoredSettings&) const = default;
 };

@@ -136,8 +136,9 @@ TEST(PlayOptions, StoredSettingsMapToTheListTexts) {
 
     const HeadlessSettings defaults;
     for (auto spoil : std::vector<std::function<void(StoredSettings&)>>{
-             [](StoredSettings& s) { s.Fs = 5; }, [](StoredSettings& s) { s.Buffers = -1; },
-             [](StoredSettings& s) { s.BufferSize = 7; }, [](StoredSettings& s) { s.SoundQ = 2; },
+             [](StoredSettings& s) { s.Fs = static_cast<int>(bandwidthChoices().size()); },
+             [](StoredSettings& s) { s.Buffers = -1; }, [](StoredSettings& s) { s.BufferSize = 7; },
+             [](StoredSettings& s) { s.SoundQ = static_cast<int>(resolutionList().values.size()); },
              [](StoredSettings& s) { s.WaveForm = 3; }}) {
         StoredSettings bad = stored;
         spoil(bad);
