@@ -225,7 +225,7 @@ TEST(PcmFormat, DitherAddsTriangularNoiseOfOneStepBeforeRounding) {
     // 8 bits: steps of 256 on the scale of 32767, the byte 128 + step; full scale is limited.
     const PcmFormat d8 = PcmFormat(SampleEncoding::Unsigned8, 1).withDither(1);
     const std::int32_t edge[] = {d8.engineScale(), -d8.engineScale(), d8.restingLevel()};
-    std::uint8_t bytes[3];
+    std::uint8_t bytes[3 * kMaxSampleBytes];
     DitherNoise n8;
     for (int i = 0; i < 1000; ++i) {
         d8.encodeEngine(edge, 3, bytes, &n8);
