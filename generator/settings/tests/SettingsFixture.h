@@ -57,10 +57,10 @@ public:
 private:
     inline static const std::map<SettingList, int> Counts = {
         {SettingList::FSList, static_cast<int>(bandwidthList().texts.size())},
-                                                             {SettingList::Buffers, 3},
-                                                             {SettingList::BufferSizeEdit, 5},
+        {SettingList::Buffers, 3},
+        {SettingList::BufferSizeEdit, 5},
         {SettingList::cboSoundQuality, static_cast<int>(resolutionList().texts.size())},
-                                                             {SettingList::WaveForm, 3}};
+        {SettingList::WaveForm, 3}};
     MemoryToneFields& m_fields;
     std::map<SettingList, int> m_selected = {{SettingList::FSList, -1},
                                              {SettingList::Buffers, -1},
