@@ -1,5 +1,6 @@
 #include "CleanFill.h"
 
+#include "BandLimit.h"
 #include "FastWave.h"
 #include "SampleSteps.h"
 #include "SlotLoop.h"
@@ -59,16 +60,6 @@ bool openPart(const EngineState& s, std::int64_t count, std::int64_t& begin, std
     return true;
 }
 
-// Harmonic weight by the harmonic's frequency as a share of Fs: whole up to 0.40, none from 0.48 on,
-// a smooth step between, so harmonics fade in and out as a sweep moves them past the band's edge.
-// The fundamental keeps its whole weight. The weight never rises with the harmonic number: the sum
-// then never peaks above its bound.
-inline double harmonicWeight(double x) {
-    double t = (x - 0.40) * (1.0 / 0.08);
-    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
-    return 1.0 - t * t * t * (10.0 + t * (-15.0 + 6.0 * t));
-}
-
 // A wave by its odd harmonics (the wave table's coefficients), summed over a block of slots at once
 // (the inner loops run across slots and vectorise). sin(k x) follows from the recurrence
 // sin((k + 2) x) = 2 cos(2 x) sin(k x) - sin((k - 2) x).
@@ -111,13 +102,12 @@ bandLimitedBlock(Block& b, int n, double (*harmonic)(std::int64_t)) {
     }
     if (!(top > 0.0))
         return;
-    // The fundamental always sounds whole, up to the band's edge: only the harmonics above it fade.
-    const auto last = std::max<std::int64_t>(1, static_cast<std::int64_t>(0.48 / top));
+    const std::int64_t last = bandlimit::highestHarmonic(top);
     for (std::int64_t k = 1; k <= last; k += 2) {
         const double kd = static_cast<double>(k);
         const double coef = harmonic(k);
         if (steady || k == 1) {
-            const double c = k == 1 ? coef : coef * harmonicWeight(kd * top);
+            const double c = k == 1 ? coef : coef * bandlimit::harmonicWeight(kd * top);
             for (int i = 0; i < n; ++i) {
                 b.shape[i] += c * b.sine[i];
                 const double next = b.cos2[i] * b.sine[i] - b.prev[i];
@@ -126,7 +116,7 @@ bandLimitedBlock(Block& b, int n, double (*harmonic)(std::int64_t)) {
             }
         } else {
             for (int i = 0; i < n; ++i) {
-                b.shape[i] += coef * harmonicWeight(kd * b.ratio[i]) * b.sine[i];
+                b.shape[i] += coef * bandlimit::harmonicWeight(kd * b.ratio[i]) * b.sine[i];
                 const double next = b.cos2[i] * b.sine[i] - b.prev[i];
                 b.prev[i] = b.sine[i];
                 b.sine[i] = next;
@@ -226,35 +216,36 @@ bool fillBufferClean(EngineState& state, const LiveInputs& live, std::uint8_t* b
         b.gain[i] = gain * sh.level;
     };
 
-    const int written = slotloop::fillSlots(s, pcm, b, buffer, size, [&](int n) {
-        // Most blocks of a steady tone have no edge, glide or end in them.
-        const std::int64_t countAfter = static_cast<std::int64_t>(s.SampleCount) + n;
-        const bool quiet = sh.glidePos >= ramp && sh.glideTo == target && sh.sinceStart >= ramp &&
-                           (live.loop || lastHeard < 0 || countAfter + ramp <= lastHeard);
-        const slotloop::SlotRun run = slotloop::runSlots(s, rules, b, n, quiet, advance, note);
-        n = run.slots;
-        if (run.plain) {
-            sh.sinceStart += n;
-            sh.level = target;
-        }
-        b.steadyRun = run.plain && !live.sweepPage;
-        b.step = s.PhaseInc;
-
-        if (o.bandLimited && wave && wave->oddHarmonic) {
-            bandLimitedBlock(b, n, wave->oddHarmonic);
-        } else {
-            for (int i = 0; i < n; ++i) {
-                if (b.kind[i] == Shaped)
-                    b.shape[i] = wave ? wave->shape(b.phase[i]) : 0.0;
+    const int written = slotloop::fillSlots(
+        s, pcm, b, buffer, size,
+        [&](int n) {
+            // Most blocks of a steady tone have no edge, glide or end in them.
+            const std::int64_t countAfter = static_cast<std::int64_t>(s.SampleCount) + n;
+            const bool quiet = sh.glidePos >= ramp && sh.glideTo == target && sh.sinceStart >= ramp &&
+                               (live.loop || lastHeard < 0 || countAfter + ramp <= lastHeard);
+            const slotloop::SlotRun run = slotloop::runSlots(s, rules, b, n, quiet, advance, note);
+            n = run.slots;
+            if (run.plain) {
+                sh.sinceStart += n;
+                sh.level = target;
             }
-        }
-        for (int i = 0; i < n; ++i) {
-            if (b.kind[i] == Shaped)
-                b.value[i] = static_cast<std::int32_t>(
-                    std::lrint(std::clamp(b.shape[i] * b.gain[i] * full, -full, full)));
-        }
-        return n;
-    });
+            b.steadyRun = run.plain && !live.sweepPage;
+            b.step = s.PhaseInc;
+
+            if (o.bandLimited && wave && wave->oddHarmonic) {
+                bandLimitedBlock(b, n, wave->oddHarmonic);
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    if (b.kind[i] == Shaped)
+                        b.shape[i] = wave ? wave->shape(b.phase[i]) : 0.0;
+                }
+            }
+            return n;
+        },
+        [&](int i) {
+            return static_cast<std::int32_t>(
+                std::lrint(std::clamp(b.shape[i] * b.gain[i] * full, -full, full)));
+        });
     ++sh.fills;
     return slotloop::finishFill(s, live.loop, pcm, buffer, size, written, exactEnd);
 }

@@ -121,16 +121,17 @@ bool fillBuffer(EngineState& state, const LiveInputs& live, std::uint8_t* buffer
     // Exact for every scale but 2^31 - 1 (55 bits), where it is within 2^-53 of the amplitude.
     const double amplitudeD = static_cast<double>(amplitude);
     Block b;
-    const int written = slotloop::fillSlots(s, pcm, b, buffer, size, [&](int n) {
-        recur(s, rules, b, n);
-        wave->fastBlock(b.phase, n, amplitudeD, b.shaped, b.sure);
-        for (int i = 0; i < n; ++i) {
-            if (b.kind[i] == Shaped)
-                b.value[i] = b.sure[i] != 0.0 ? static_cast<std::int32_t>(b.shaped[i])
-                                              : wave->plainValue(b.phase[i], amplitude);
-        }
-        return n;
-    });
+    const int written = slotloop::fillSlots(
+        s, pcm, b, buffer, size,
+        [&](int n) {
+            recur(s, rules, b, n);
+            wave->fastBlock(b.phase, n, amplitudeD, b.shaped, b.sure);
+            return n;
+        },
+        [&](int i) {
+            return b.sure[i] != 0.0 ? static_cast<std::int32_t>(b.shaped[i])
+                                    : wave->plainValue(b.phase[i], amplitude);
+        });
     return slotloop::finishFill(s, live.loop, pcm, buffer, size, written, false);
 }
 

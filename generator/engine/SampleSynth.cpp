@@ -38,14 +38,13 @@ bool fillBufferReference(EngineState& state, const LiveInputs& live, std::uint8_
     const WaveFormInfo* wave = waveFormWithNumber(live.waveFormIndex);
     const long double amplitude = amplitudeOf(state, pcm.engineScale());
     SlotBlock b;
-    const int written = fillSlots(state, pcm, b, buffer, size, [&](int n) {
-        runSlots(state, rules, b, n, true, advance, noteNothing);
-        for (int i = 0; i < n; ++i) {
-            if (b.kind[i] == Shaped)
-                b.value[i] = wave ? wave->plainValue(b.phase[i], amplitude) : 0;
-        }
-        return n;
-    });
+    const int written = fillSlots(
+        state, pcm, b, buffer, size,
+        [&](int n) {
+            runSlots(state, rules, b, n, true, advance, noteNothing);
+            return n;
+        },
+        [&](int i) { return wave ? wave->plainValue(b.phase[i], amplitude) : 0; });
     return finishFill(state, live.loop, pcm, buffer, size, written, false);
 }
 

@@ -27,7 +27,6 @@ inline constexpr int kBlockSlots = 256;
 struct SlotBlock {
     std::uint8_t kind[kBlockSlots];
     double phase[kBlockSlots];         // the phase of each Shaped slot
-    std::int32_t value[kBlockSlots];   // the wave's value of each Shaped slot, set by the fill
     std::int32_t playing[kBlockSlots]; // what each slot plays, on the engine's scale
 };
 
@@ -51,10 +50,14 @@ struct SlotRun {
 template <class Advance, class Each>
 SlotRun runSlots(EngineState& r, const SlotRules& rules, SlotBlock& b, int n, bool plainAllowed,
                  Advance& advance, Each&& each) {
+    // Locals: the bytes stored below may alias anything reached through a reference.
+    const bool loop = rules.loop;
+    const bool holdInGaps = rules.holdInGaps;
+    const bool stopAtEnd = rules.stopAtEnd;
     const std::int64_t countAfter = static_cast<std::int64_t>(r.SampleCount) + n;
     const bool plain =
         plainAllowed && r.PulsesPerSec == 0 && countAfter <= std::numeric_limits<std::int32_t>::max() &&
-        (rules.loop ? r.ToneSamples <= 0 || countAfter < r.ToneSamples : countAfter <= r.ToneSamples);
+        (loop ? r.ToneSamples <= 0 || countAfter < r.ToneSamples : countAfter <= r.ToneSamples);
     if (plain) {
         // A copy the compiler keeps in registers; only phase, step and count change here.
         EngineState t = r;
@@ -70,11 +73,11 @@ SlotRun runSlots(EngineState& r, const SlotRules& rules, SlotBlock& b, int n, bo
         return {n, true};
     }
     for (int i = 0; i < n; ++i) {
-        if (rules.stopAtEnd && r.SampleCount >= r.ToneSamples)
+        if (stopAtEnd && r.SampleCount >= r.ToneSamples)
             return {i, false};
-        bool compute = r.SampleCount < r.ToneSamples || rules.loop;
+        bool compute = r.SampleCount < r.ToneSamples || loop;
         // Where the format holds in gaps, a closed gate holds the last value and stops phase and sweep.
-        if (compute && rules.holdInGaps && r.PulsesPerSec != 0)
+        if (compute && holdInGaps && r.PulsesPerSec != 0)
             compute = samplesteps::pulseGateOpen(r);
         SlotKind kind = Hold;
         b.phase[i] = 0.0;
@@ -86,7 +89,7 @@ SlotRun runSlots(EngineState& r, const SlotRules& rules, SlotBlock& b, int n, bo
         }
         b.kind[i] = kind;
         each(i, kind, false, r);
-        samplesteps::countSlot(r, rules.loop);
+        samplesteps::countSlot(r, loop);
     }
     return {n, false};
 }
@@ -101,32 +104,36 @@ struct ExactAdvance {
 inline void noteNothing(int, SlotKind, bool, const EngineState&) {}
 
 // What the `n` slots of a block play: a held slot repeats the last value, a silent one is 0 and a
-// shaped one the wave's value, each with the positive offset; encoded into `out` by the format.
-inline void writeBlock(EngineState& s, const PcmFormat& pcm, SlotBlock& b, int n, std::uint8_t* out) {
+// shaped one the wave's value `valueOf(i)`, each with the positive offset; encoded into `out` by the
+// format.
+template <class ValueOf>
+void writeBlock(EngineState& s, const PcmFormat& pcm, SlotBlock& b, int n, std::uint8_t* out,
+                ValueOf&& valueOf) {
     const std::int32_t rest = pcm.restingLevel();
     const bool offset = s.PositiveOffsetOn;
     std::int32_t current = s.CurrentSample;
     for (int i = 0; i < n; ++i) {
         if (b.kind[i] != Hold)
-            current = samplesteps::withOffset(offset, b.kind[i] == Shaped ? b.value[i] : 0, rest);
+            current = samplesteps::withOffset(offset, b.kind[i] == Shaped ? valueOf(i) : 0, rest);
         b.playing[i] = current;
     }
     s.CurrentSample = current;
     pcm.encodeEngine(b.playing, n, out, &s.dither);
 }
 
-// Fills the whole samples of `size` bytes block by block: `block(n)` runs the next `n` slots into `b`
-// and computes the values of its shaped slots, returning the slots it ran. Returns the slots written.
-template <class Block>
-int fillSlots(EngineState& s, const PcmFormat& pcm, SlotBlock& b, std::uint8_t* buffer, int size,
-              Block&& block) {
+// Fills the whole samples of `size` bytes block by block: `run(n)` runs the next `n` slots into `b`
+// and prepares their values, returning the slots it ran; `valueOf(i)` is then the value of the
+// block's shaped slot i. Returns the slots written.
+template <class Run, class ValueOf>
+int fillSlots(EngineState& s, const PcmFormat& pcm, SlotBlock& b, std::uint8_t* buffer, int size, Run&& run,
+              ValueOf&& valueOf) {
     const int width = pcm.sampleBytes();
     const int slots = size > 0 ? size / width : 0;
     int written = 0;
     while (written < slots) {
         const int asked = std::min(kBlockSlots, slots - written);
-        const int n = block(asked);
-        writeBlock(s, pcm, b, n, buffer + static_cast<std::ptrdiff_t>(written) * width);
+        const int n = run(asked);
+        writeBlock(s, pcm, b, n, buffer + static_cast<std::ptrdiff_t>(written) * width, valueOf);
         written += n;
         if (n < asked)
             break; // an exact length ended the tone

@@ -16,6 +16,8 @@ using enginemath::toDouble;
 using enginemath::toSingle;
 
 constexpr double kPiD = 3.14159265358979323846;
+constexpr double kSqrtHalf = 0.70710678118654752440;  // a sine's RMS
+constexpr double kSqrtThird = 0.57735026918962576451; // a triangle's RMS
 
 std::int32_t plainSine(double phase, long double amplitude) {
     return roundToInt32(std::sin(static_cast<long double>(phase)) * amplitude);
@@ -69,10 +71,11 @@ double triangleHarmonic(std::int64_t k) {
 }
 
 const std::array<WaveFormInfo, 3> kWaveForms{{
-    {WaveForm::Sine, 0, "sine", "Sine", "Sinus", "SINE", plainSine, fastwave::sineBlock, sineShape, nullptr},
-    {WaveForm::Square, 1, "square", "Square", "Rechteck", "SQUARE", plainSquare, fastSquare, squareShape,
-     squareHarmonic},
-    {WaveForm::Triangle, 2, "triangle", "Triangular", "Dreieck", "TRIANGULAR", plainTriangle,
+    {WaveForm::Sine, 0, "sine", "Sine", "Sinus", "SINE", 1.0, kSqrtHalf, plainSine, fastwave::sineBlock,
+     sineShape, nullptr},
+    {WaveForm::Square, 1, "square", "Square", "Rechteck", "SQUARE", 1.0, 1.0, plainSquare, fastSquare,
+     squareShape, squareHarmonic},
+    {WaveForm::Triangle, 2, "triangle", "Triangular", "Dreieck", "TRIANGULAR", 1.0, kSqrtThird, plainTriangle,
      fastwave::triangleBlock, triangleShape, triangleHarmonic},
 }};
 

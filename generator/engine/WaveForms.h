@@ -19,6 +19,10 @@ struct WaveFormInfo {
     const char* designText;  // the window's design text
     const char* listText;    // the German text the window's list shows
     const char* glyph;       // the name of its 16 x 16 glyph picture
+    // Its peak and root mean square over a period, as factors of the set level's amplitude (a sine
+    // of that level peaks at 1).
+    double peak;
+    double rms;
 
     // The straightforward value at `phase`, in extended precision, rounded on the scale whose full
     // scale is `amplitude`: the reference every faster path is held to.

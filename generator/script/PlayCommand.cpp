@@ -2,7 +2,10 @@
 
 #include "AlsaBackend.h"
 #include "DeviceList.h"
+#include "LevelReadout.h"
+#include "NumberReaders.h"
 #include "RenderOptions.h"
+#include "ScriptLines.h"
 #include "ScriptSource.h"
 #include "TerminalProgress.h"
 #include "WaveForms.h"
@@ -83,11 +86,15 @@ public:
 private:
     // HeadlessObserver: the lines on standard output, the rest on standard error.
     bool inRealTime() const override { return true; }
+    void lineShown(int, const PlayerFieldSlots& fields) override {
+        m_levelNote = m_options.levels ? levelNote(fields) : std::string();
+    }
     void lineStarted(const std::string& label) override {
         if (g_stopSignal)
             return; // the way out of a stopped play plays no line
         m_progress.clear();
-        std::cout << label << std::endl;
+        std::cout << label << m_levelNote << std::endl;
+        m_levelNote.clear();
     }
     void processedMessages() override { showProgress(); }
     void sleepStep() override { showProgress(); }
@@ -107,6 +114,37 @@ private:
     void toneFieldError(const std::string& text) override {
         m_progress.clear();
         std::cerr << "tovinator: " << text << '\n';
+    }
+
+    // --levels: " (-20,0 dBFS, RMS -23,0 dBFS)" for a tone or sweep line, as the line sets the level
+    // (and the ceiling of a calibration keeps it), with the meter's value when calibrated.
+    std::string levelNote(const PlayerFieldSlots& fields) const {
+        const std::string& keyword = fields.field(1);
+        if (!m_generator || (keyword != "tone" && keyword != "sweep"))
+            return {};
+        const bool tone = keyword == "tone";
+        const HeadlessSettings& s = m_options.settings;
+        const auto frequency = [&](int n, ToneText field) -> double {
+            try {
+                return IntlStrToFloat(m_generator->frequencyText(fields.field(n)));
+            } catch (const ConversionError&) {
+                return IntlStrToFloat(designText(field));
+            }
+        };
+        const ToneShape shape{s.waveForm, s.positiveOffset, s.signal.bandLimited,
+                              m_generator->core().sampleRate(),
+                              tone ? frequency(2, ToneText::fEdit)
+                                   : std::min(frequency(2, ToneText::fInit), frequency(3, ToneText::fFinal))};
+        const std::optional<int> highest =
+            s.calibration ? tovin::highestLevel(*s.calibration, shape) : std::nullopt;
+        const std::optional<int> level = levelAsTyped(fields.field(tone ? 6 : 7), highest);
+        if (!level)
+            return {};
+        const LevelValues values = levelValues(*level, shape);
+        std::string note = " (" + peakText(values) + ", " + rmsText(values);
+        if (s.calibration)
+            note += ", " + meterText(s.calibration->unit, meterValue(*s.calibration, *level, shape));
+        return note + ")";
     }
 
     // Only while the script runs: not after its last line.
@@ -178,6 +216,7 @@ private:
     TerminalProgress m_progress;
     QElapsedTimer m_clock;
     qint64 m_pausedMs = 0;
+    std::string m_levelNote; // of the line whose label comes next
     int m_passesPlayed = 0;
     bool m_failed = false;
 };
@@ -201,6 +240,7 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
     settings.signal = stored.signal;
     settings.stereo = stored.Stereo;
     settings.gaplessScripts = stored.GaplessScripts;
+    settings.concertPitch = stored.concertPitch();
     return settings;
 }
 
@@ -225,10 +265,11 @@ int runPlayCommand(int argc, char** argv, const StreamIdentity& identity) {
         ownApp = std::make_unique<QCoreApplication>(argc, argv);
 
     std::string error;
+    std::optional<StoredSettings> stored;
     std::optional<PlayOptions> options = parsePlayOptions(
         args,
-        [] {
-            const std::optional<StoredSettings> stored = SettingsStore().read();
+        [&stored] {
+            stored = SettingsStore().read();
             return headlessSettingsFrom(stored.value_or(StoredSettings{}));
         },
         error);
@@ -238,6 +279,13 @@ int runPlayCommand(int argc, char** argv, const StreamIdentity& identity) {
     }
     if (!options->settings.device.empty())
         options->settings.device = alsaDeviceFor(options->settings.device);
+    // The stored calibration of the device the play opens, its ceiling included.
+    if (stored) {
+        const std::string device =
+            options->settings.device.empty() ? kDefaultAlsaDevice : options->settings.device;
+        if (const Calibration* c = calibrationOf(stored->Calibrations, device))
+            options->settings.calibration = *c;
+    }
     ScriptSource script(options->scriptPath);
     if (!script.check(std::cerr))
         return 1;

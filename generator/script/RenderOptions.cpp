@@ -51,7 +51,11 @@ std::string outputOptionsText() {
            "                                              von 0.01); schaltet --stereo ein\n"
            "  --gapless                                   Skriptzeilen lückenlos hintereinander, Pausen "
            "exakt\n"
-           "                                              (eine WAV-Datei ist es immer)\n";
+           "                                              (eine WAV-Datei ist es immer)\n"
+           "  --notes                                     Notennamen in den Frequenzfeldern des Skripts "
+           "(A4, c#5,\n"
+           "                                              Bb3) als ihre Frequenz spielen\n"
+           "  --a4 HZ                                     Kammerton A4 für --notes, 415 bis 466 Hz (440)\n";
 }
 
 // One command's arguments: the file names in order and the options applied to `settings`.
@@ -103,6 +107,10 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
             parsed.settings.signal.dither = true;
             continue;
         }
+        if (arg == "--notes") {
+            parsed.settings.noteNames = true;
+            continue;
+        }
         if (arg == "--exact-length" || arg == "--band-limited") {
             (arg == "--exact-length" ? parsed.settings.signal.exactLength
                                      : parsed.settings.signal.bandLimited) = true;
@@ -131,9 +139,9 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
                 return std::nullopt;
             continue;
         }
-        static const std::array<const char*, 10> known{
-            "--bandwidth", "--resolution", "--buffers", "--buffer-size", "--wave",
-            "--passes",    "--ramp",       "--route",   "--beat",        "--seed"};
+        static const std::array<const char*, 11> known{
+            "--bandwidth", "--resolution", "--buffers", "--buffer-size", "--wave", "--passes",
+            "--ramp",      "--route",      "--beat",    "--a4",          "--seed"};
         if (std::find(known.begin(), known.end(), arg) == known.end()) {
             error = "Unbekannte Option " + arg;
             return std::nullopt;
@@ -215,6 +223,18 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
             }
             parsed.settings.stereo.on = true;
             parsed.settings.stereo.route = *route;
+        } else if (arg == "--a4") {
+            float hz = 0.0f;
+            try {
+                hz = IntlStrToFloat(value);
+            } catch (const ConversionError&) {
+                hz = 0.0f;
+            }
+            if (!ConcertPitch::allowed(hz)) {
+                error = "Ungültiger Wert '" + value + "' für --a4: erlaubt sind 415 bis 466 Hz";
+                return std::nullopt;
+            }
+            parsed.settings.concertPitch = hz;
         } else if (arg == "--beat") {
             const std::optional<int> beat = beatFromText(value);
             if (!beat) {
@@ -260,7 +280,10 @@ std::string playUsage() {
            "(default)\n"
            "  --use-settings                              die gespeicherten Ausgabeeinstellungen des "
            "Generators\n"
-           "                                              verwenden; angegebene Optionen haben Vorrang\n";
+           "                                              verwenden; angegebene Optionen haben Vorrang\n"
+           "  --levels                                    zu jeder Ton- und Sweepzeile den Pegel in dBFS "
+           "zeigen\n"
+           "                                              (mit --use-settings auch kalibriert)\n";
 }
 
 std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args, std::string& error) {
@@ -304,6 +327,10 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
     const ExtraOption extra = [&](const std::string& option, const auto& nextValue, std::string&) {
         if (option == "--use-settings")
             return true;
+        if (option == "--levels") {
+            options.levels = true;
+            return true;
+        }
         if (option != "--device")
             return false;
         if (const std::optional<std::string> value = nextValue())

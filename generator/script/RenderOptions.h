@@ -36,6 +36,7 @@ struct PlayOptions {
     HeadlessSettings settings;
     int passes = 0; // 0: a script that repeats plays until it is stopped
     bool useSettings = false;
+    bool levels = false; // --levels: each tone and sweep line shows its level
 };
 
 // Parses the arguments after "--play". With --use-settings the output settings start from

@@ -114,6 +114,16 @@ QString catalogueText(TextId id) {
         return QStringLiteral("Abbrechen");
     case TextId::HelpButton:
         return QStringLiteral("&Hilfe");
+    case TextId::NoteEntryItem:
+        return QStringLiteral("&Notennamen eingeben");
+    case TextId::ConcertPitchItem:
+        return QStringLiteral("Kammerton &A4...");
+    case TextId::ConcertPitchTitle:
+        return QStringLiteral("Kammerton");
+    case TextId::CalibrateItem:
+        return QStringLiteral("&Pegel kalibrieren...");
+    case TextId::CalibrateTitle:
+        return QStringLiteral("Pegel kalibrieren");
     }
     return {};
 }

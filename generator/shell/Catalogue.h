@@ -67,6 +67,12 @@ enum class TextId {
     OkButton,
     CancelButton,
     HelpButton,
+    // Levels and pitch: the menu items, the concert pitch and the calibration dialogs
+    NoteEntryItem,
+    ConcertPitchItem,
+    ConcertPitchTitle,
+    CalibrateItem,
+    CalibrateTitle,
 };
 
 QString catalogueText(TextId id);

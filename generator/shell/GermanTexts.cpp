@@ -71,6 +71,9 @@ void TfrmGeneratorUi::retranslateUi() {
     setLabel(Label12, T::ResolutionLabel);
     setLabel(Label17, T::BuffersLabel);
     SoundOptions1->setText(catalogueText(T::SoundOptionsItem));
+    NoteEntry1->setText(catalogueText(T::NoteEntryItem));
+    ConcertPitch1->setText(catalogueText(T::ConcertPitchItem));
+    Calibrate1->setText(catalogueText(T::CalibrateItem));
 }
 
 } // namespace tovin
