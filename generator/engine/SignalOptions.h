@@ -14,11 +14,11 @@ struct SignalOptions {
     // resolutions take none); the noise starts from `seed` with every tone, so a render is the same
     // every time.
     bool dither = false;
-    std::uint32_t seed = kDefaultSeed;
+    std::uint64_t seed = kDefaultSeed;
 
     static constexpr int kMinRampMs = 1;
     static constexpr int kMaxRampMs = 50;
-    static constexpr std::uint32_t kDefaultSeed = 1;
+    static constexpr std::uint64_t kDefaultSeed = 1;
 
     // The options the clean fill applies (dither acts where the samples are encoded).
     bool any() const { return rampMs > 0 || exactLength || bandLimited; }

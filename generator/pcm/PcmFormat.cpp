@@ -44,9 +44,9 @@ void PcmFormat::fillSilence(std::uint8_t* out, std::size_t bytes) const {
     std::memset(out, m_encoding == SampleEncoding::Unsigned8 ? 0x80 : 0x00, bytes);
 }
 
-void DitherNoise::start(std::uint32_t seed, std::uint32_t stream) {
+void DitherNoise::start(std::uint64_t seed, std::uint32_t stream) {
     // Seeds and streams next to each other start far apart: the state is mixed once before use.
-    m_state = (static_cast<std::uint64_t>(stream) << 32) | seed;
+    m_state = seed + stream * 0xD1B54A32D192ED03ull;
     m_stream = stream;
     next();
     m_started = true;

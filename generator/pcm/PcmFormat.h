@@ -91,7 +91,7 @@ SampleEncoding resolutionEncoding(int index);
 class DitherNoise {
 public:
     // Starts the sequence of `seed` in stream `stream`.
-    void start(std::uint32_t seed, std::uint32_t stream);
+    void start(std::uint64_t seed, std::uint32_t stream);
     // Forgets where it stood: the next sample starts the sequence again (a new tone).
     void reset() { m_started = false; }
     bool started() const { return m_started; }
@@ -122,7 +122,7 @@ public:
 
     // The same format written with triangular dither from `seed` where the encoding takes dither
     // (8 and 16 bits); otherwise the format as it is.
-    PcmFormat withDither(std::uint32_t seed) const {
+    PcmFormat withDither(std::uint64_t seed) const {
         PcmFormat f = *this;
         f.m_dithered = info().ditherFactor > 0;
         f.m_ditherSeed = seed;
@@ -283,7 +283,7 @@ private:
     SampleEncoding m_encoding = SampleEncoding::Signed16;
     int m_channels = 1;
     bool m_dithered = false;
-    std::uint32_t m_ditherSeed = 0;
+    std::uint64_t m_ditherSeed = 0;
 };
 
 } // namespace tovin

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace tovin {
 
@@ -38,8 +39,8 @@ std::string outputOptionsText() {
            "  --dither                                    Dreiecks-Dither (TPDF, +-1 Stufe) vor dem Runden "
            "auf\n"
            "                                              8 oder 16 bit (ab 24 bit ohne Wirkung)\n"
-           "  --seed N                                    Startwert des Zufalls (Dither), 0 bis 4294967295 "
-           "(1)\n"
+           "  --seed N                                    Startwert des Zufalls (Dither), 0 bis\n"
+           "                                              18446744073709551615 (1)\n"
            "  --stereo                                    zwei Kanäle (links, rechts) statt einem;\n"
            "                                              --buffer-size zählt dann je Kanal\n"
            "  --route both|left|right                     welches Ohr den Ton hört (both); schaltet --stereo "
@@ -206,15 +207,22 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
             }
             parsed.settings.signal.rampMs = ms;
         } else if (arg == "--seed") {
-            // Digits only, within 32 bits.
-            if (value.empty() || value.size() > 10 ||
-                !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-                std::stoull(value) > 0xFFFFFFFFull) {
-                error = "Ungültiger Wert '" + value +
-                        "' für --seed: erlaubt sind ganze Zahlen von 0 bis 4294967295";
+            // Digits only, as many as a 64-bit number holds.
+            const bool digits = !value.empty() && value.size() <= 20 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            std::uint64_t seed = 0;
+            bool fits = digits;
+            for (std::size_t k = 0; fits && k < value.size(); ++k) {
+                const auto d = static_cast<std::uint64_t>(value[k] - '0');
+                fits = seed <= (std::numeric_limits<std::uint64_t>::max() - d) / 10;
+                seed = seed * 10 + d;
+            }
+            if (!fits) {
+                error = "Ungültiger Wert '" + value + "' für --seed: erlaubt sind ganze Zahlen von 0 bis " +
+                        std::to_string(std::numeric_limits<std::uint64_t>::max());
                 return std::nullopt;
             }
-            parsed.settings.signal.seed = static_cast<std::uint32_t>(std::stoull(value));
+            parsed.settings.signal.seed = seed;
         } else if (arg == "--route") {
             const std::optional<StereoRoute> route = routeFromName(value);
             if (!route) {
