@@ -19,10 +19,10 @@ command -v sox >/dev/null || { echo "sox is not installed (see README, Benchmark
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Exact length: both write the same number of samples.
+# As bench/render_vs_sox.sh renders: the plain tone, heard in whole buffers (120 s give 0.02 % fewer
+# samples than SoX writes).
 printf 'rem bench\r\ntone 1000 %s 0 50 100\r\nend\r\n' "$seconds" >"$work/job.tns"
-tov=("$tovinator" --render "$work/tov.wav" --bandwidth 96000 --resolution "$resolution" --exact-length
-    "$work/job.tns")
+tov=("$tovinator" --render "$work/tov.wav" --bandwidth 96000 --resolution "$resolution" "$work/job.tns")
 case $resolution in
 float) soxFormat=(-e floating-point -b 32) ;;
 *) soxFormat=(-e signed-integer -b "$resolution") ;;

@@ -229,6 +229,21 @@ void WavWriter::append(const std::uint8_t* data, int size) {
         fail("Cannot write to file", error);
     }
     m_dataBytes = grown;
+    startWriteBack();
+}
+
+// A file that is replaced only once it is on the disk waits at its end for what the page cache still
+// holds. Handing each few megabytes to the disk as the render goes on lets the disk write while the
+// engine computes, so that wait is short. Nothing changes in the file; a file that cannot do this
+// (a device, a pipe) is simply written.
+void WavWriter::startWriteBack() {
+    constexpr std::int64_t kStep = 4 * 1024 * 1024;
+    const std::int64_t written = m_headerBytes + m_dataBytes;
+    if (m_streamed || written - m_writtenBack < kStep)
+        return;
+    ::sync_file_range(m_fd, static_cast<off_t>(m_writtenBack), static_cast<off_t>(written - m_writtenBack),
+                      SYNC_FILE_RANGE_WRITE);
+    m_writtenBack = written;
 }
 
 void WavWriter::appendSilence(std::int64_t samples) {

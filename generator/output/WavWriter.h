@@ -68,6 +68,7 @@ private:
     void writeHeader();
     bool writeSizes(std::uint32_t dataBytes);
     void cutBackAfterFailure();
+    void startWriteBack();
     [[noreturn]] void fail(const std::string& what, int error);
 
     std::string m_path;
@@ -82,6 +83,7 @@ private:
     std::int64_t m_headerBytes = 44;
     std::int64_t m_dataSizeAt = 40;
     std::int64_t m_factAt = -1; // the fact chunk's frame count, where there is one
+    std::int64_t m_writtenBack = 0; // the bytes handed to the disk so far (startWriteBack)
 };
 
 } // namespace tovin
