@@ -22,7 +22,8 @@ struct SampleEncodingInfo {
     int bits;      // the resolution the format is named by
     int bytes;     // bytes of one sample in a frame
     bool floating; // IEEE single precision, full scale -1.0 to 1.0; otherwise a whole number
-    // The range of a sample's signed value (an unsigned encoding is shifted by its middle value).
+    // The range of a sample's signed value (an unsigned encoding is shifted by its middle value; a
+    // float reads as its value times unitScale).
     std::int32_t lowest;
     std::int32_t highest;
     // The value that reads as full scale (1.0): a full-scale sine peaks just below it.
