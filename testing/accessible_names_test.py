@@ -351,6 +351,25 @@ def main():
                       "Hilfe zur Kalibrierung"])
         check_dialog(pyatspi, app, "Kammerton A4...", "Kammerton",
                      ["Kammerton A4 in Hertz", "Kammerton 440 Hz", "OK", "Abbrechen", "Hilfe zum Kammerton"])
+        # The frequency response measurement, opened from its menu item.
+        measure_item = wait_for(lambda: find(app, "Frequenzgang messen..."), 10)
+        if measure_item is None:
+            fail("no menu item Frequenzgang messen...")
+        else:
+            measure_item.queryAction().doAction(0)
+            measure = wait_for(lambda: showing_frame(pyatspi, app, "Frequenzgang messen"))
+            if measure is None:
+                fail("the dialog Frequenzgang messen never showed")
+            else:
+                check_window(pyatspi, measure, "Frequenzgang messen",
+                             ["Wiedergabe:", "Aufnahme:", "Pegel des Sweeps", "Länge des Sweeps in Sekunden",
+                              "Bandbreite [Hz]:", "Messung starten", "Glättung:", "Schließen",
+                              "Hilfe zur Messung des Frequenzgangs"])
+                if not description_of(measure, "Messung starten"):
+                    fail("Frequenzgang messen: Start has no description")
+                close = find(measure, "Schließen", "push button")
+                if close is not None:
+                    close.queryAction().doAction(0)
         stop(gen)
 
         # The script dialog, while a script of one long delay plays from the command line.

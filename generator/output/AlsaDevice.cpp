@@ -16,28 +16,20 @@ namespace {
 constexpr std::chrono::milliseconds kOpenWait{4000};
 constexpr std::chrono::milliseconds kCloseWait{1000};
 
-// ALSA's name of each sample encoding, and whether a device that does not take it is opened through
-// ALSA's plug layer, which converts to what the device offers (S24_LE or S32_LE for 24 bits, for
-// example). The two resolutions of old open the device as it is, and its refusal is the error.
-struct AlsaFormat {
-    snd_pcm_format_t format;
-    bool plugWhenRefused;
-};
-
-AlsaFormat alsaFormatFor(SampleEncoding encoding) {
+// Whether a device that does not take the encoding's format is opened through ALSA's plug layer,
+// which converts to what the device offers (S24_LE or S32_LE for 24 bits, for example). The two
+// resolutions of old open the device as it is, and its refusal is the error.
+bool plugWhenRefused(SampleEncoding encoding) {
     switch (encoding) {
     case SampleEncoding::Unsigned8:
-        return {SND_PCM_FORMAT_U8, false};
     case SampleEncoding::Signed16:
-        return {SND_PCM_FORMAT_S16_LE, false};
+        return false;
     case SampleEncoding::Signed24:
-        return {SND_PCM_FORMAT_S24_3LE, true};
     case SampleEncoding::Signed32:
-        return {SND_PCM_FORMAT_S32_LE, true};
     case SampleEncoding::Float32:
-        return {SND_PCM_FORMAT_FLOAT_LE, true};
+        return true;
     }
-    return {SND_PCM_FORMAT_S16_LE, false};
+    return false;
 }
 
 // The device's name behind ALSA's plug layer.
@@ -69,12 +61,12 @@ int configure(snd_pcm_t* pcm, const AudioFormat& format, int bufferBytes, int nu
     int err = snd_pcm_hw_params_any(pcm, hw);
     if (err >= 0)
         err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
-    if (err >= 0 && snd_pcm_hw_params_test_format(pcm, hw, alsaFormatFor(format.encoding).format) < 0) {
+    if (err >= 0 && snd_pcm_hw_params_test_format(pcm, hw, alsaSampleFormat(format.encoding)) < 0) {
         opened.error = snd_strerror(-EINVAL);
         return kFormatRefused;
     }
     if (err >= 0)
-        err = snd_pcm_hw_params_set_format(pcm, hw, alsaFormatFor(format.encoding).format);
+        err = snd_pcm_hw_params_set_format(pcm, hw, alsaSampleFormat(format.encoding));
     if (err >= 0)
         err = snd_pcm_hw_params_set_channels(pcm, hw, static_cast<unsigned>(format.channels));
     if (err >= 0)
@@ -121,7 +113,7 @@ void openDevice(const std::string& device, const AudioFormat& format, int buffer
     const int result = configure(pcm, format, bufferBytes, numBuffers, maxRing, opened);
     if (result != 0) {
         snd_pcm_close(pcm);
-        if (result == kFormatRefused && !plugged && alsaFormatFor(format.encoding).plugWhenRefused)
+        if (result == kFormatRefused && !plugged && plugWhenRefused(format.encoding))
             openDevice(throughPlug(device), format, bufferBytes, numBuffers, maxRing, opened, true);
         return;
     }
@@ -135,6 +127,22 @@ void closeDevice(snd_pcm_t* pcm) {
 }
 
 } // namespace
+
+snd_pcm_format_t alsaSampleFormat(SampleEncoding encoding) {
+    switch (encoding) {
+    case SampleEncoding::Unsigned8:
+        return SND_PCM_FORMAT_U8;
+    case SampleEncoding::Signed16:
+        return SND_PCM_FORMAT_S16_LE;
+    case SampleEncoding::Signed24:
+        return SND_PCM_FORMAT_S24_3LE;
+    case SampleEncoding::Signed32:
+        return SND_PCM_FORMAT_S32_LE;
+    case SampleEncoding::Float32:
+        return SND_PCM_FORMAT_FLOAT_LE;
+    }
+    return SND_PCM_FORMAT_S16_LE;
+}
 
 OpenedDevice openAlsaDevice(const std::string& device, const AudioFormat& format, int bufferBytes,
                             int numBuffers, snd_pcm_uframes_t maxRingFrames) {

@@ -18,6 +18,9 @@ struct OpenedDevice {
     std::string deviceName;         // as opened: the name asked for, or it behind the plug layer
 };
 
+// ALSA's name of each sample encoding.
+snd_pcm_format_t alsaSampleFormat(SampleEncoding encoding);
+
 // Opens the ALSA device `device` (non-blocking) for interleaved `format`, with a ring of
 // `numBuffers` buffers of `bufferBytes` where the device allows it. Opening may wait on a sound
 // server: it runs on the device worker, and a server that does not answer within a few seconds

@@ -7,6 +7,7 @@
 #include "RenderOptions.h"
 #include "ScriptLines.h"
 #include "ScriptSource.h"
+#include "StopSignals.h"
 #include "TerminalProgress.h"
 #include "WaveForms.h"
 
@@ -29,30 +30,6 @@ namespace tovin {
 
 namespace {
 
-// The signals that stop a play, noted through a pipe that the event loop watches: a handler may
-// do no more than write to it.
-int g_signalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t g_stopSignal = 0; // the first stop signal, for what cannot wait for the loop
-
-extern "C" void noteStopSignal(int signal) {
-    const int saved = errno;
-    if (!g_stopSignal)
-        g_stopSignal = signal;
-    const unsigned char number = static_cast<unsigned char>(signal);
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &number, 1);
-    errno = saved;
-}
-
-bool catchStopSignals() {
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
-    struct sigaction action {};
-    action.sa_handler = noteStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
-}
-
 template <typename T> const T* choiceAt(const std::vector<T>& choices, int index) {
     return index >= 0 && index < static_cast<int>(choices.size()) ? &choices[static_cast<std::size_t>(index)]
                                                                   : nullptr;
@@ -69,17 +46,17 @@ public:
     int run() {
         HeadlessGenerator generator(m_options.settings, makeAlsaBackend(m_identity), *this);
         m_generator = &generator;
-        QSocketNotifier stopNotes(g_signalPipe[0], QSocketNotifier::Read);
+        QSocketNotifier stopNotes(stopSignalPipe(), QSocketNotifier::Read);
         QObject::connect(&stopNotes, &QSocketNotifier::activated, [this] { stopOnSignal(); });
 
-        m_script.setStopCheck([] { return g_stopSignal != 0; });
+        m_script.setStopCheck([] { return caughtStopSignal() != 0; });
         m_clock.start();
         m_script.play(generator);
         generator.stop();
         m_progress.clear();
         m_generator = nullptr;
-        if (g_stopSignal)
-            return 128 + g_stopSignal;
+        if (caughtStopSignal())
+            return 128 + caughtStopSignal();
         return m_failed ? 1 : 0;
     }
 
@@ -90,7 +67,7 @@ private:
         m_levelNote = m_options.levels ? levelNote(fields) : std::string();
     }
     void lineStarted(const std::string& label) override {
-        if (g_stopSignal)
+        if (caughtStopSignal())
             return; // the way out of a stopped play plays no line
         m_progress.clear();
         std::cout << label << m_levelNote << std::endl;
@@ -102,7 +79,7 @@ private:
     void message(ScriptHost::Message kind, const std::string& text) override {
         // What a stopped play runs into on its way out (the end of an input it stopped reading)
         // is not the script's fault.
-        if (g_stopSignal)
+        if (caughtStopSignal())
             return;
         if (kind == ScriptHost::Message::Pause) {
             pause(text);
@@ -157,7 +134,7 @@ private:
 
     void fail(const std::string& text) {
         m_failed = true;
-        if (g_stopSignal)
+        if (caughtStopSignal())
             return;
         m_progress.clear();
         std::cerr << "tovinator: " << text << '\n';
@@ -183,7 +160,7 @@ private:
     // Until a line on standard input, its end, or a stop signal (which the event loop then takes).
     static void waitForEnter() {
         for (;;) {
-            std::array<pollfd, 2> fds{pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{g_signalPipe[0], POLLIN, 0}};
+            std::array<pollfd, 2> fds{pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{stopSignalPipe(), POLLIN, 0}};
             if (::poll(fds.data(), fds.size(), -1) < 0) {
                 if (errno == EINTR)
                     continue;
@@ -202,10 +179,8 @@ private:
 
     // Ctrl+C or SIGTERM: the sound stops (fading out with a ramp set) and the run ends, as with Cancel.
     void stopOnSignal() {
-        unsigned char number = 0;
-        while (::read(g_signalPipe[0], &number, 1) == 1) {
-        }
-        if (g_stopSignal && m_generator)
+        drainStopSignalPipe();
+        if (caughtStopSignal() && m_generator)
             m_generator->CancelClick();
     }
 
@@ -245,13 +220,7 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
 }
 
 std::string alsaDeviceFor(const std::string& name) {
-    if (name == kDefaultDeviceItem)
-        return kDefaultAlsaDevice;
-    for (const PlaybackDevice& device : playbackDevices()) {
-        if (device.description == name)
-            return device.alsaName;
-    }
-    return name;
+    return alsaNameFor(name, kDefaultDeviceItem, playbackDevices());
 }
 
 int runPlayCommand(int argc, char** argv, const StreamIdentity& identity) {

@@ -14,13 +14,6 @@ bool oneOf(const std::string& value, const std::vector<std::string>& choices) {
     return std::find(choices.begin(), choices.end(), value) != choices.end();
 }
 
-// "  --name a|b|c" with its text in the usage's second column, the default in brackets.
-std::string choiceLine(const char* option, const OutputChoiceList& list, const char* text) {
-    std::string line = std::string("  ") + option + " " + list.valuesJoined();
-    line.resize(std::max<std::size_t>(line.size() + 2, 46), ' ');
-    return line + text + " (" + list.defaultValue() + ")\n";
-}
-
 // The options --render and --play share.
 std::string outputOptionsText() {
     return choiceLine("--bandwidth", bandwidthList(), "Bandbreite in Hz, Abtastrate doppelt so hoch") +
@@ -258,6 +251,13 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
 }
 
 } // namespace
+
+std::string choiceLine(const char* option, const OutputChoiceList& list, const char* text,
+                       const std::string& defaultValue) {
+    std::string line = std::string("  ") + option + " " + list.valuesJoined();
+    line.resize(std::max<std::size_t>(line.size() + 2, 46), ' ');
+    return line + text + " (" + (defaultValue.empty() ? list.defaultValue() : defaultValue) + ")\n";
+}
 
 std::string renderUsage() {
     return std::string("Aufruf: tovinator --render AUSGABE.wav [OPTIONEN] SKRIPT.tns\n"

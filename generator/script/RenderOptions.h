@@ -29,6 +29,11 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
 
 std::string renderUsage();
 
+// A usage line of a list's option: "  --name a|b|c", its text in the second column, the default
+// (the list's own unless given) in brackets.
+std::string choiceLine(const char* option, const OutputChoiceList& list, const char* text,
+                       const std::string& defaultValue = {});
+
 // The player's command line: tovinator --play SCRIPT.tns [OPTIONS], the render's options and
 // --device NAME and --use-settings.
 struct PlayOptions {

@@ -126,6 +126,8 @@ QString catalogueText(TextId id) {
         return QStringLiteral("&Pegel kalibrieren...");
     case TextId::CalibrateTitle:
         return QStringLiteral("Pegel kalibrieren");
+    case TextId::MeasureResponseItem:
+        return QStringLiteral("Frequenzgang &messen...");
     }
     return {};
 }

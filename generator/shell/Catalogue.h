@@ -74,6 +74,8 @@ enum class TextId {
     ConcertPitchTitle,
     CalibrateItem,
     CalibrateTitle,
+    // The frequency response measurement's menu item (TfrmMeasure)
+    MeasureResponseItem,
 };
 
 QString catalogueText(TextId id);

@@ -74,6 +74,7 @@ void TfrmGeneratorUi::retranslateUi() {
     NoteEntry1->setText(catalogueText(T::NoteEntryItem));
     ConcertPitch1->setText(catalogueText(T::ConcertPitchItem));
     Calibrate1->setText(catalogueText(T::CalibrateItem));
+    MeasureResponse1->setText(catalogueText(T::MeasureResponseItem));
 }
 
 } // namespace tovin

@@ -39,6 +39,7 @@ class TfrmConcertPitch;
 class TfrmScript;
 class WindowReadouts;
 class TfrmSoundOptions;
+class TfrmMeasure;
 class StereoOptionsBox;
 class SignalViewControl;
 class WindowSettingsView;
@@ -100,6 +101,9 @@ public:
     // (TfrmGeneratorSoundOptions.cpp).
     void SoundOptions1Click();
     TfrmSoundOptions* soundOptionsDialog() const { return m_soundOptions; }
+    // Stops the tone and opens the frequency response measurement (TfrmGeneratorMeasure.cpp).
+    void MeasureResponse1Click();
+    TfrmMeasure* measureDialog() const { return m_measure; }
     // The clean-signal options the window plays with.
     SignalOptions signalOptions() const { return m_toneFields.signalOptions(); }
 
@@ -260,6 +264,7 @@ private:
     QPointer<TfrmFlash> m_flash;
     QPointer<TfrmFrequencySlider> m_slider;
     TfrmSoundOptions* m_soundOptions = nullptr; // made by its first use
+    TfrmMeasure* m_measure = nullptr;           // made by its first use
     StereoOptionsBox* m_stereoBox = nullptr;    // the dialog's per-ear group
     QCheckBox* m_gaplessBox = nullptr;          // the dialog's "Lückenlose Skripte"
     // The signal view and its menu item; goes before the core whose output it listens to.

@@ -104,6 +104,7 @@ void TfrmGenerator::bindEvents() {
     connect(m_ui.OpenPandrel1, &QAction::triggered, this, [this] { OpenPandrel1Click(); });
     connect(m_ui.FreqSlider1, &QAction::triggered, this, [this] { FreqSlider1Click(); });
     connect(m_ui.SoundOptions1, &QAction::triggered, this, [this] { SoundOptions1Click(); });
+    connect(m_ui.MeasureResponse1, &QAction::triggered, this, [this] { MeasureResponse1Click(); });
     m_signalView = std::make_unique<SignalViewControl>(m_ui.SignalView1, this, *m_core);
     // Flashscreenwhenfinished1 only carries its check mark, read at each stop. The screen-saver
     // option is followed at once, also when code sets it: the inhibition may have to go.

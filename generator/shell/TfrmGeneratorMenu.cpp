@@ -77,6 +77,8 @@ void TfrmGeneratorUi::setupMenu(QMainWindow* window) {
     Calibrate1 = item(Recall1, "Calibrate1", QStringLiteral("&Calibrate Level..."));
     for (QAction* a : {NoteEntry1, ConcertPitch1, Calibrate1})
         a->setProperty(HelpPageProperty, QStringLiteral("pegel-und-noten.html"));
+    MeasureResponse1 = item(Recall1, "MeasureResponse1", QStringLiteral("&Measure Frequency Response..."));
+    MeasureResponse1->setProperty(HelpPageProperty, QStringLiteral("frequenzgang.html"));
 
     About1 = MainMenu1->addMenu(QStringLiteral("&Help"));
     About1->setObjectName(QStringLiteral("About1"));
