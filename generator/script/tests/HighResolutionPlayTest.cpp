@@ -1,7 +1,7 @@
 // tovinator --play at 24 and 32 bits and in floats, at 192000 samples/s, through a private PulseAudio
 // server whose null sink is made at s32le and 192000 Hz, its monitor recorded at that format and rate:
 // the tone arrives with the THD+N of the render. Prints the ALSA format as the server sees the
-// stream (its sample specification).
+// stream (the sample format pactl reports for it).
 #include "NoDisplay.h"
 #include "PulseRecorder.h"
 #include "PulseServer.h"
@@ -23,8 +23,8 @@ using namespace tovin::test;
 
 namespace {
 
-// The "Sample Specification" of the server's first playing stream, or "" while there is none.
-std::string streamSampleSpec() {
+// The sample format of the server's first playing stream as pactl reports it, or "" while there is none.
+std::string streamFormat() {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
     if (!pactl.waitForFinished(2000))
@@ -39,7 +39,7 @@ std::string streamSampleSpec() {
 
 struct Case {
     const char* resolution;
-    const char* expectedSpec; // as the server names the format the ALSA plugin hands it
+    const char* expectedFormat; // as the server names the format the ALSA plugin hands it
     double limit;             // the render's THD+N limit
 };
 
@@ -63,11 +63,11 @@ TEST(HighResolutionPlay, ToneAt192000SamplesPerSecondKeepsTheRendersThdPlusN) {
                    {QStringLiteral("--play"), QString::fromStdString(script), QStringLiteral("--resolution"),
                     QString::fromLatin1(c.resolution), QStringLiteral("--bandwidth"),
                     QStringLiteral("96000")});
-        std::string spec;
+        std::string stream;
         runUntil(
             [&] {
-                if (spec.empty())
-                    spec = streamSampleSpec();
+                if (stream.empty())
+                    stream = streamFormat();
                 return play.state() == QProcess::NotRunning;
             },
             30000);
@@ -75,7 +75,7 @@ TEST(HighResolutionPlay, ToneAt192000SamplesPerSecondKeepsTheRendersThdPlusN) {
         EXPECT_EQ(play.exitCode(), 0) << play.readAllStandardError().toStdString();
         runUntil([] { return false; }, 200); // the last of the tone reaches the recording
         recorder.stop();
-        EXPECT_EQ(spec, c.expectedSpec);
+        EXPECT_EQ(stream, c.expectedFormat);
 
         const std::vector<std::int32_t>& s = recorder.wideSamples();
         std::size_t first = 0;
@@ -89,7 +89,7 @@ TEST(HighResolutionPlay, ToneAt192000SamplesPerSecondKeepsTheRendersThdPlusN) {
             x.push_back(s[i] * 0x1p-31);
         const double thd = thdPlusN(x, 997.0 / 192000.0);
         std::printf("--play %-5s bit at 192000 samples/s, stream %s, sink s32le: THD+N %.1f dB\n",
-                    c.resolution, spec.c_str(), thd);
+                    c.resolution, stream.c_str(), thd);
         EXPECT_LE(thd, c.limit);
     }
 }
