@@ -203,7 +203,8 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
 }
 
 std::string alsaDeviceFor(const std::string& name) {
-    if (name == kDefaultDeviceItem)
+    // The first item's earlier text stays accepted: command lines written with it still work.
+    if (name == kDefaultDeviceItem || name == "Default Windows Device")
         return kDefaultAlsaDevice;
     for (const PlaybackDevice& device : playbackDevices()) {
         if (device.description == name)
