@@ -17,7 +17,7 @@ void TfrmGenerator::SoundOptions1Click() {
         m_soundOptions = new TfrmSoundOptions(this);
         m_stereoBox = new StereoOptionsBox(m_soundOptions);
         m_soundOptions->addGroup(m_stereoBox);
-        m_gaplessBox = new QCheckBox(QStringLiteral("&Lückenlose Skripte"), m_soundOptions);
+        m_gaplessBox = new QCheckBox(QStringLiteral("Lückenlose Sk&ripte"), m_soundOptions);
         m_gaplessBox->setObjectName(QStringLiteral("chkGaplessScripts"));
         m_gaplessBox->setAccessibleName(QStringLiteral("Lückenlose Skripte"));
         m_gaplessBox->setAccessibleDescription(QStringLiteral(
