@@ -1,11 +1,14 @@
 #include "HelpWindow.h"
 
+#include "SafeFile.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QPointer>
-#include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace tovin {
 
@@ -13,7 +16,36 @@ namespace {
 QPointer<HelpWindow> g_window;
 } // namespace
 
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this)) {
+QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
+    // The resources built into the program are not the user's files.
+    if (!name.isLocalFile())
+        return QTextBrowser::loadResource(type, name);
+    const QString path = name.toLocalFile();
+    try {
+        const std::string bytes =
+            readDocumentFile(QFile::encodeName(path).toStdString(),
+                             {std::numeric_limits<std::size_t>::max(), kMaxBytes, kMaxBytes});
+        return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    } catch (const FileError& e) {
+        // A style sheet or a picture that cannot be read leaves the page without it.
+        if (type != QTextDocument::HtmlResource)
+            return {};
+        return unreadablePage(path, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+QString HelpBrowser::unreadablePage(const QString& path, const QString& reason) {
+    return QStringLiteral("<html><head><title>Hilfe</title></head><body>"
+                          "<h1>Hilfeseite nicht lesbar</h1>"
+                          "<p>Die Hilfeseite <b>%1</b> konnte nicht gelesen werden.</p>"
+                          "<p>Grund: %2</p>"
+                          "<p>Die Hilfeseiten werden mit dem Programm im Ordner <b>%3</b> "
+                          "installiert.</p></body></html>")
+        .arg(QFileInfo(path).fileName().toHtmlEscaped(), reason.toHtmlEscaped(),
+             QFileInfo(path).absolutePath().toHtmlEscaped());
+}
+
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new HelpBrowser(this)) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Hilfe"));
     // Left open, it must not keep the program running once its main window has closed.
