@@ -87,11 +87,13 @@ public:
         return result;
     }
 
-    std::vector<std::uint32_t> cardinals(xcb_window_t window, const char* property) {
+    // A window's 32-bit property, at most `words` values of it.
+    std::vector<std::uint32_t> cardinals(xcb_window_t window, const char* property,
+                                         std::uint32_t words = 64) {
         const xcb_atom_t name = atom(property);
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-            nullptr);
+            m_connection,
+            xcb_get_property(m_connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, words), nullptr);
         std::vector<std::uint32_t> result;
         if (reply && reply->format == 32) {
             const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
