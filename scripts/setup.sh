@@ -10,7 +10,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libasound2-dev libasound2-plugins alsa-utils
     pulseaudio pulseaudio-utils
-    xvfb xauth dbus
+    xvfb xauth dbus openbox xdotool
     at-spi2-core python3-pyatspi
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-dejavu-core
