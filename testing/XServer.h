@@ -17,7 +17,8 @@ namespace tovin::testing {
 
 class XServer {
 public:
-    XServer() {
+    // `screen`: width x height x depth, as Xvfb takes it.
+    explicit XServer(const std::string& screen = "1024x768x24") {
         int fds[2];
         if (pipe(fds) != 0)
             return;
@@ -25,7 +26,7 @@ public:
         if (m_pid == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
                    "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }

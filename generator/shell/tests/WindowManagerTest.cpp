@@ -28,7 +28,8 @@ namespace {
 class UnderAWindowManager : public WindowTest {
 protected:
     static void SetUpTestSuite() {
-        server = new XServer;
+        // A screen wide enough for the signal view beside the main window.
+        server = new XServer("1920x1080x24");
         if (!server->running())
             return;
         manager = new WindowManager(server->display());
@@ -195,6 +196,33 @@ TEST_F(UnderAWindowManager, TheDeviceListAndTheSoundCardErrorNameAlsa) {
     EXPECT_EQ(watcher.take(),
               std::vector<std::string>{"Soundcard Error! The system message returned by ALSA was: \n"
                                        "No such file or directory"});
+}
+
+// The signal view opens beside the main window and in front of it: from the menu, and at a start
+// with the stored mark; the keyboard stays in the main window.
+TEST_F(UnderAWindowManager, TheSignalViewOpensBesideTheMainWindowInFront) {
+    const auto view = [this] { return window->findChild<TfrmSignalView*>(); };
+    const auto checkPlace = [&](const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_TRUE(waitFor([&] { return view() && view()->isVisible(); }, 10000));
+        EXPECT_TRUE(waitFor([&] { return above(*observer, id(view()), id(window.get())); }, 10000))
+            << "the view lies in front of the main window";
+        // The frames as the window manager has placed them.
+        EXPECT_TRUE(
+            waitFor([&] { return !view()->frameGeometry().intersects(window->frameGeometry()); }, 10000))
+            << "beside, not over it";
+        EXPECT_TRUE(window->screen()->availableGeometry().contains(view()->frameGeometry()));
+        EXPECT_TRUE(waitFor([this] { return window->isActiveWindow(); }, 10000)) << "the keyboard stays";
+    };
+    ASSERT_TRUE(press("ctrl+g"));
+    checkPlace("from the menu");
+
+    // Stored at the close, the mark brings the view back with the next window.
+    window->ui().Exit1->trigger();
+    window = makeWindow({"Card A"});
+    ASSERT_TRUE(window->ui().SignalView1->isChecked());
+    window->show();
+    checkPlace("at the next start");
 }
 
 } // namespace
