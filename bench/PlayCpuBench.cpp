@@ -88,7 +88,7 @@ double fillMicroseconds(int bytes, int wave) {
     for (int i = 0; i < 300; ++i) {
         int size = bytes;
         const auto t0 = std::chrono::steady_clock::now();
-        AudioOut1FillBuffer(state, fields, 16, buffer.data(), size);
+        AudioOut1FillBuffer(state, fields, SampleEncoding::Signed16, buffer.data(), size);
         times.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }

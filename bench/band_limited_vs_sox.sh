@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Renders a band-limited square (`tovinator --render --band-limited`) and SoX's `synth ... square` of
-# the same length at 96000 samples/s, 16 bit, in turns, and prints the times of both. With
-# farm-bench on the PATH it times them (whole processes, A B A B ..., ratio pair by pair); otherwise
-# it prints the median wall and CPU seconds of its own runs.
+# the same length at 96000 samples/s, 16 bit, in turns (A B A B ...), and prints the median wall and
+# CPU seconds of both and the median of the pair-by-pair ratios, so a drift of the machine's speed
+# during the run cancels out.
 # Installs nothing: needs sox on the PATH and a built tovinator (see the README, Benchmarks).
 # Usage: bench/band_limited_vs_sox.sh [build-dir] [seconds of sound, default 120] [frequency, default 1000] [runs, default 5]
 set -euo pipefail
@@ -25,11 +25,6 @@ tov=("$tovinator" --render "$work/tov.wav" --bandwidth 48000 --resolution 16 --w
 sox=(sox -n -r 96000 -b 16 -c 1 "$work/sox.wav" synth "$seconds" square "$frequency")
 
 echo "$seconds s of a $frequency Hz square at 96000 samples/s, 16 bit; A: tovinator --band-limited, B: SoX"
-if command -v farm-bench >/dev/null; then
-    farm-bench -n "$runs" --timeout 3600 --vs "${sox[*]}" -- "${tov[@]}"
-    exit
-fi
-
 timed() {
     local TIMEFORMAT='%R %U %S' t
     t=$({ time "$@" >/dev/null 2>&1; } 2>&1)
@@ -44,3 +39,5 @@ done
 printf '%-12s %10s %10s\n' "" "wall s" "cpu s"
 printf '%-12s %10s %10s\n' tovinator "$(cut -d' ' -f1 "$work/a" | median)" "$(cut -d' ' -f2 "$work/a" | median)"
 printf '%-12s %10s %10s\n' SoX "$(cut -d' ' -f1 "$work/b" | median)" "$(cut -d' ' -f2 "$work/b" | median)"
+paste -d' ' "$work/a" "$work/b" | awk '{ print $1 / $3, $2 / $4 }' >"$work/r"
+printf '%-12s %10s %10s\n' "A/B, pairs" "$(cut -d' ' -f1 "$work/r" | median)" "$(cut -d' ' -f2 "$work/r" | median)"

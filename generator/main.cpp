@@ -1,5 +1,8 @@
-// Tovin Generator: the start-up lives in the shell; --render runs the offline renderer and --play
-// the script player without a window instead.
+// Tovin Generator: the start-up lives in the shell; --render runs the offline renderer, --play
+// the script player and --measure, --measure-stimulus and --analyze a measurement without a window
+// instead.
+#include "MeasureCommands.h"
+#include "MeasureOptions.h"
 #include "PlayCommand.h"
 #include "ProgramInfo.h"
 #include "Renderer.h"
@@ -18,7 +21,9 @@ int runGenerator(int argc, char* argv[]) {
     if (argc > 1 && std::string_view(argv[1]) == "--render")
         return tovin::runRenderCommand(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == "--play")
-        return tovin::runPlayCommand(argc, argv);
+        return tovin::runPlayCommand(argc, argv, tovin::generatorStreamIdentity());
+    if (argc > 1 && tovin::measureCommandNamed(argv[1]))
+        return tovin::runMeasureCommand(argc, argv, tovin::generatorStreamIdentity());
     // So do --help and --version; and without a display the toolkit would abort.
     if (const auto status =
             tovin::answerWithoutWindow(std::vector<std::string>(argv + 1, argv + argc),

@@ -10,6 +10,8 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libasound2-dev libasound2-plugins alsa-utils
     pulseaudio pulseaudio-utils
+    pipewire pipewire-bin wireplumber pipewire-pulse
+    weston qt6-wayland
     xvfb xauth dbus openbox xdotool
     at-spi2-core python3-pyatspi
     libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -18,6 +20,7 @@ PACKAGES=(
     libxcb1-dev
     python3 man-db groff-base
     libfftw3-dev
+    sox
 )
 if [ "${1:-}" = "--sanitizers" ]; then
     PACKAGES+=(clang libclang-rt-dev llvm)
@@ -32,5 +35,14 @@ if [ ${#missing[@]} -gt 0 ]; then
     [ "$(id -u)" -eq 0 ] || SUDO=sudo
     echo "Installing: ${missing[*]}"
     $SUDO apt-get update
+    # PipeWire's packages install beside PulseAudio, but its ALSA plugin (pipewire-alsa) and
+    # pulseaudio remove each other, and the tests need both servers: refuse any plan that removes a
+    # package or brings that plugin in.
+    plan=$(apt-get -s install --no-install-recommends "${missing[@]}")
+    if grep -qE '^(Remv |Inst pipewire-alsa )' <<<"$plan"; then
+        echo "setup: installing these would remove packages or bring in pipewire-alsa:" >&2
+        grep -E '^(Remv |Inst pipewire-alsa )' <<<"$plan" >&2
+        exit 1
+    fi
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,11 @@ public:
     }
     ~PulseRecorder() { stop(); }
 
+    // On PipeWire: records as a passive node, which does not keep the sink awake, so that the sink
+    // suspends when nothing plays as it does without a recorder. start() then waits only for the
+    // recording to be connected, as no samples flow while the sink sleeps.
+    void recordPassively() { m_passive = true; }
+
     // Starts parec and waits until samples flow; false when it cannot record.
     bool start(int timeoutMs = 5000) {
         QStringList args{"-d",           "tovin_test.monitor", "--format=s16le",
@@ -40,9 +46,16 @@ public:
         args[4] = QStringLiteral("--channels=%1").arg(m_channels);
         if (m_latencyMsec > 0)
             args << QStringLiteral("--latency-msec=%1").arg(m_latencyMsec);
+        if (m_passive) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PULSE_PROP"), QStringLiteral("node.passive=true"));
+            m_process.setProcessEnvironment(env);
+        }
         m_process.start("parec", args);
         if (!m_process.waitForStarted(timeoutMs))
             return false;
+        if (m_passive)
+            return runUntil([] { return recordingConnected(); }, timeoutMs);
         return runUntil([&] { return m_samples.size() >= kRate / 10; }, timeoutMs);
     }
 
@@ -61,6 +74,13 @@ public:
     const std::vector<Block>& blocks() const { return m_blocks; }
 
 private:
+    static bool recordingConnected() {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+        return pactl.waitForFinished(2000) && !pactl.readAllStandardOutput().trimmed().isEmpty();
+    }
+
     void read() {
         const QByteArray data = m_process.readAllStandardOutput();
         m_carry.append(data);
@@ -76,6 +96,7 @@ private:
     const QElapsedTimer& m_clock;
     int m_latencyMsec;
     int m_channels;
+    bool m_passive = false;
     QProcess m_process;
     QByteArray m_carry;
     std::vector<std::int16_t> m_samples;

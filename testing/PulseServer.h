@@ -54,6 +54,27 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
     }
 
+    // Another null sink, `name`, at `rate` samples/s in `channels` 16-bit channels (so that a stream
+    // of that format passes unconverted), and the ALSA devices "<name>_out", which plays into it, and
+    // "<name>_in", which records its monitor: a sound card's loopback.
+    bool addLoopbackSink(const std::string& name, int rate, int channels = 1) {
+        QProcess load;
+        load.start("pactl", {"load-module", "module-null-sink", QString::fromStdString("sink_name=" + name),
+                             QStringLiteral("rate=%1").arg(rate), QStringLiteral("channels=%1").arg(channels),
+                             "format=s16le"});
+        if (!load.waitForFinished(5000) || load.exitStatus() != QProcess::NormalExit || load.exitCode() != 0)
+            return false;
+        QFile rc(m_dir.path() + "/home/.asoundrc");
+        if (!rc.open(QIODevice::Append))
+            return false;
+        rc.write(QString::fromStdString("pcm." + name + "_out { type pulse device " + name + " }\npcm." +
+                                        name + "_in { type pulse device " + name + ".monitor }\n")
+                     .toUtf8());
+        rc.close();
+        snd_config_update_free_global();
+        return true;
+    }
+
     // Ends the server at once, as when it crashes.
     void kill() {
         if (m_server.state() == QProcess::NotRunning)

@@ -153,6 +153,31 @@ def find(frame, name, role=None):
     return None
 
 
+def find_prefix(frame, prefix, role=None):
+    """A node whose name begins with `prefix`: a readout, named with its value."""
+    for node in walk(frame):
+        if (node.name or "").startswith(prefix) and (role is None or node.getRoleName() == role):
+            return node
+    return None
+
+
+def check_dialog(pyatspi, app, item_name, title, expected):
+    """Opens a dialog from its menu item, checks its names and closes it with Abbrechen."""
+    item = find(app, item_name)
+    if item is None:
+        fail("no menu item %s" % item_name)
+        return
+    item.queryAction().doAction(0)
+    dialog = wait_for(lambda: showing_frame(pyatspi, app, title))
+    if dialog is None:
+        fail("the dialog %s never showed" % title)
+        return
+    check_window(pyatspi, dialog, title, expected)
+    cancel = find(dialog, "Abbrechen", "push button")
+    if cancel is not None:
+        cancel.queryAction().doAction(0)
+
+
 def description_of(frame, name):
     node = find(frame, name)
     return node.description if node is not None else None
@@ -264,6 +289,12 @@ def main():
                 fail("main window: no spin button named %r" % spin)
         if description_of(main_window, "Frequenz") != "Set the Signal Frequency here":
             fail("main window: the frequency field's description is %r" % description_of(main_window, "Frequenz"))
+        # The readouts beside the level and the frequency: labels named with their values.
+        for prefix in ("Spitzenpegel: 0,0 dBFS", "Effektivwert: RMS -3,0 dBFS", "Note der Frequenz: B5 +21 ct"):
+            if find_prefix(main_window, prefix, "label") is None:
+                fail("main window: no readout named %r" % prefix)
+        if find(app, "Notennamen eingeben") is None:
+            fail("no menu item Notennamen eingeben")
         # The sweep page's fields, once their page is shown.
         sweep_tab = find(main_window, "Frequenzsweep", "page tab")
         if sweep_tab is None:
@@ -274,6 +305,9 @@ def main():
                 fail("main window: the sweep page did not show its fields")
             check_window(pyatspi, main_window, "main window, sweep page",
                          ["Startfrequenz", "Endfrequenz", "Logarithmische Änderung"])
+            for prefix in ("Note der Startfrequenz: G2", "Note der Endfrequenz: D#9"):
+                if find_prefix(main_window, prefix, "label") is None:
+                    fail("main window, sweep page: no readout named %r" % prefix)
         slider_item = find(app, "Frequenzregler anzeigen")
         if slider_item is None:
             fail("no menu item Frequenzregler anzeigen")
@@ -310,6 +344,32 @@ def main():
                 cancel = find(options, "Abbrechen", "push button")
                 if cancel is not None:
                     cancel.queryAction().doAction(0)
+        # The level's calibration and the concert pitch, each in a dialog of its own.
+        check_dialog(pyatspi, app, "Pegel kalibrieren...", "Pegel kalibrieren",
+                     ["Frequenz des Referenztons in Hertz", "Pegel des Referenztons", "Referenzton abspielen",
+                      "Einheit des Messgeräts:", "Messwert", "Obergrenze", "OK", "Abbrechen",
+                      "Hilfe zur Kalibrierung"])
+        check_dialog(pyatspi, app, "Kammerton A4...", "Kammerton",
+                     ["Kammerton A4 in Hertz", "Kammerton 440 Hz", "OK", "Abbrechen", "Hilfe zum Kammerton"])
+        # The frequency response measurement, opened from its menu item.
+        measure_item = wait_for(lambda: find(app, "Frequenzgang messen..."), 10)
+        if measure_item is None:
+            fail("no menu item Frequenzgang messen...")
+        else:
+            measure_item.queryAction().doAction(0)
+            measure = wait_for(lambda: showing_frame(pyatspi, app, "Frequenzgang messen"))
+            if measure is None:
+                fail("the dialog Frequenzgang messen never showed")
+            else:
+                check_window(pyatspi, measure, "Frequenzgang messen",
+                             ["Wiedergabe:", "Aufnahme:", "Pegel des Sweeps", "Länge des Sweeps in Sekunden",
+                              "Bandbreite [Hz]:", "Messung starten", "Glättung:", "Schließen",
+                              "Hilfe zur Messung des Frequenzgangs"])
+                if not description_of(measure, "Messung starten"):
+                    fail("Frequenzgang messen: Start has no description")
+                close = find(measure, "Schließen", "push button")
+                if close is not None:
+                    close.queryAction().doAction(0)
         stop(gen)
 
         # The script dialog, while a script of one long delay plays from the command line.
@@ -322,6 +382,11 @@ def main():
             fail("the script dialog never showed")
         else:
             check_window(pyatspi, dialog, "script dialog", ["Weiter", "Abbrechen"])
+            # Below the line: the script's time, done and left of its ten minutes.
+            if wait_for(lambda: find_prefix(dialog, "Zeit des Skripts: 0:0", "label"), 10.0) is None:
+                fail("script dialog: no readout of the script's time")
+            elif "von 10:00, noch" not in find_prefix(dialog, "Zeit des Skripts: ", "label").name:
+                fail("script dialog: the time reads %r" % find_prefix(dialog, "Zeit des Skripts: ", "label").name)
         stop(gen)
 
         # The editor, with a tone line so that its fields show.

@@ -1,7 +1,5 @@
 #include "PlayedSignal.h"
 
-#include "PcmSamples.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -34,7 +32,7 @@ void PlayedSignal::playing(const std::uint8_t* data, int size, const AudioFormat
     std::int64_t frames = 0;
     for (int c = 0; c < channels; ++c) {
         m_decoded.clear();
-        appendPcmChannel(data, size, format.bits, channels, c, m_decoded);
+        format.pcm().appendChannel(data, static_cast<std::size_t>(std::max(size, 0)), c, m_decoded);
         std::vector<float>& ring = m_rings[static_cast<std::size_t>(c)];
         const auto capacity = static_cast<std::int64_t>(ring.size());
         for (std::size_t i = 0; i < m_decoded.size(); ++i)

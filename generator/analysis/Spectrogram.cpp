@@ -1,7 +1,5 @@
 #include "Spectrogram.h"
 
-#include "PcmSamples.h"
-
 #include <algorithm>
 
 namespace tovin {
@@ -14,9 +12,9 @@ double Spectrogram::secondsPerColumn() const {
     return static_cast<double>(m_hop) * m_hopsPerColumn / m_rate;
 }
 
-void Spectrogram::addPcm(const std::uint8_t* data, int bytes, int bits, int channels) {
+void Spectrogram::addPcm(const std::uint8_t* data, int bytes, const PcmFormat& format) {
     m_decoded.clear();
-    appendPcmChannel(data, bytes, bits, std::max(1, channels), 0, m_decoded);
+    format.appendChannel(data, static_cast<std::size_t>(std::max(bytes, 0)), 0, m_decoded);
     addSamples(m_decoded);
 }
 

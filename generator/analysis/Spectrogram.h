@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PcmFormat.h"
 #include "Spectrum.h"
 
 #include <QImage>
@@ -23,7 +24,7 @@ public:
     explicit Spectrogram(int sampleRate);
 
     // Interleaved PCM as the output plays it; the first channel is drawn.
-    void addPcm(const std::uint8_t* data, int bytes, int bits, int channels);
+    void addPcm(const std::uint8_t* data, int bytes, const PcmFormat& format);
     void addSamples(std::span<const float> samples);
     void addSilence(std::int64_t samples);
     // The sound has ended: the last part block is analysed too.

@@ -2,9 +2,8 @@
 #include "Spectrogram.h"
 
 #include "AxisLabels.h"
-#include "SafeFile.h"
+#include "PngFile.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -119,22 +118,7 @@ QImage Spectrogram::picture(const QString& title, QSize size) const {
 
 bool writeSpectrogramPng(const Spectrogram& spectrogram, const QString& title, const QString& path,
                          QString& error) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!spectrogram.picture(title).save(&buffer, "PNG")) {
-        error = QStringLiteral("Cannot write file \"%1\". The picture could not be written").arg(path);
-        return false;
-    }
-    // Replaced as every file of the program is: a failed write leaves no half picture.
-    try {
-        replaceFile(path.toStdString(),
-                    std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
-    } catch (const FileError& e) {
-        error = QString::fromStdString(e.what());
-        return false;
-    }
-    return true;
+    return writePngFile(spectrogram.picture(title), path, error);
 }
 
 } // namespace tovin

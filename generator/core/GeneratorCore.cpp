@@ -1,5 +1,7 @@
 #include "GeneratorCore.h"
 
+#include "NumberReaders.h"
+
 #include "FrequencySliderLogic.h"
 #include "MemoryToneFields.h"
 
@@ -165,6 +167,21 @@ bool GeneratorCore::freqSliderChecked() const {
 void GeneratorCore::setSliderPosition(int position) {
     if (FrequencySliderDisplay* slider = m_output.slider())
         slider->setSliderPosition(position);
+}
+
+void GeneratorCore::levelLimitChanged() {
+    const std::optional<std::int32_t> highest = m_view.highestLevel();
+    if (!highest)
+        return;
+    // Only a level above the ceiling: a text the handler cannot read is reported when it is typed,
+    // not again whenever the tone changes.
+    try {
+        if (StrToIntStrict(m_logic.fields().text(ToneText::Amplitude)) <= *highest)
+            return;
+    } catch (const ConversionError&) {
+        return;
+    }
+    toneTextChanged(ToneText::Amplitude);
 }
 
 void GeneratorCore::showError(const std::string& message) {

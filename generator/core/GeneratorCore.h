@@ -77,6 +77,9 @@ public:
     void toneFieldsLeft();
     void amplitudeLeft();
     void pageChanging();
+    // What the highest level depends on has changed (the wave form, the offset, a frequency, a
+    // calibration): with a ceiling set, the level handler runs again and lowers a level above it.
+    void levelLimitChanged();
     // The one boundary for conversion errors of the core's handlers: `handler` runs, and a
     // conversion error it throws is shown by the view instead of escaping.
     void guarded(const std::function<void()>& handler);
@@ -109,6 +112,7 @@ private:
     void setSliderPosition(int position) override;
     void showError(const std::string& message) override;
     void frequenciesChecked(std::int32_t fs) override;
+    std::optional<std::int32_t> highestLevel() const override { return m_view.highestLevel(); }
 
     AudioOut::FillHandler fillHandler();
 

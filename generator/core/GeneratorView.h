@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tovin {
@@ -38,6 +39,10 @@ public:
     // Every recompute, before it tests the frequency fields at the sample rate `fs` (see
     // FrequencyLimits.h): a window marks the fields it will reject, a headless run notes them.
     virtual void frequenciesChecked(std::int32_t fs) { (void)fs; }
+
+    // The highest level the level field lets through, for the tone the fields hold now (a
+    // calibration's ceiling); none: up to 100, as ever.
+    virtual std::optional<std::int32_t> highestLevel() const { return std::nullopt; }
 };
 
 } // namespace tovin

@@ -104,8 +104,8 @@ bool OutputController::AudioOut1FillBuffer(std::uint8_t* buffer, int& size) {
     if (m_silenceLeft >= 0)
         return fillSilence(buffer, size);
     if (m_stereo.options().on)
-        return m_stereo.fill(m_state, readLiveInputs(m_fields, m_out.quantization()), buffer, size);
-    return tovin::AudioOut1FillBuffer(m_state, m_fields, m_out.quantization(), buffer, size);
+        return m_stereo.fill(m_state, readLiveInputs(m_fields, m_out.sampleEncoding()), buffer, size);
+    return tovin::AudioOut1FillBuffer(m_state, m_fields, m_out.sampleEncoding(), buffer, size);
 }
 
 void OutputController::FSListChange() {
@@ -123,7 +123,7 @@ void OutputController::FSListChange() {
 }
 
 void OutputController::cboSoundQualityChange() {
-    m_out.setQuantization(8 * m_view.soundQualityIndex() + 8);
+    m_out.setSampleEncoding(resolutionEncoding(m_view.soundQualityIndex()));
 }
 
 void OutputController::applyOutputSettingsAtCreation() {

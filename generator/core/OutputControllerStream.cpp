@@ -72,14 +72,15 @@ void OutputController::playSilence(std::int64_t samples) {
 }
 
 bool OutputController::fillSilence(std::uint8_t* buffer, int& size) {
-    const int frameBytes = std::max(1, m_out.quantization() / 8) * m_stereo.options().channels();
+    const PcmFormat pcm(m_out.sampleEncoding(), m_stereo.options().channels());
+    const int frameBytes = pcm.frameBytes();
     if (m_silenceLeft <= 0) {
         size = 0;
         return false;
     }
     const std::int64_t frames = std::min<std::int64_t>(m_silenceLeft, size / frameBytes);
     size = static_cast<int>(frames) * frameBytes;
-    std::memset(buffer, m_out.quantization() <= 8 ? 0x80 : 0x00, static_cast<std::size_t>(size));
+    pcm.fillSilence(buffer, static_cast<std::size_t>(size));
     m_silenceLeft -= frames;
     return true;
 }

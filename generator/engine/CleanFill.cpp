@@ -1,7 +1,10 @@
 #include "CleanFill.h"
 
+#include "BandLimit.h"
 #include "FastWave.h"
 #include "SampleSteps.h"
+#include "SlotLoop.h"
+#include "WaveForms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,20 +16,20 @@ using namespace samplesteps;
 
 namespace {
 
-constexpr int kBlockSlots = 256;
+using slotloop::Hold;
+using slotloop::kBlockSlots;
+using slotloop::Shaped;
+using slotloop::SlotKind;
+
 constexpr double kPiD = 3.14159265358979323846;
 
-enum SlotKind : std::uint8_t { Hold, Silent, Shaped };
-
-struct Block {
-    double phase[kBlockSlots];
+struct Block : slotloop::SlotBlock {
     double ratio[kBlockSlots]; // the frequency at the slot, in cycles per sample
     double gain[kBlockSlots];  // edge ramps times level
     double shape[kBlockSlots];
     double sine[kBlockSlots];
     double cos2[kBlockSlots];
     double prev[kBlockSlots];
-    std::uint8_t kind[kBlockSlots];
     bool steadyRun = false; // every slot sounds, each phase one fixed step after the one before
     double step = 0.0;
 };
@@ -57,24 +60,15 @@ bool openPart(const EngineState& s, std::int64_t count, std::int64_t& begin, std
     return true;
 }
 
-// Harmonic weight by the harmonic's frequency as a share of Fs: whole up to 0.40, none from 0.48 on,
-// a smooth step between, so harmonics fade in and out as a sweep moves them past the band's edge.
-// The weight never rises with the harmonic number: the sum then never peaks above its bound.
-inline double harmonicWeight(double x) {
-    double t = (x - 0.40) * (1.0 / 0.08);
-    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
-    return 1.0 - t * t * t * (10.0 + t * (-15.0 + 6.0 * t));
-}
-
-// Band-limited square and triangle by their odd harmonics, summed over a block of slots at once
+// A wave by its odd harmonics (the wave table's coefficients), summed over a block of slots at once
 // (the inner loops run across slots and vectorise). sin(k x) follows from the recurrence
 // sin((k + 2) x) = 2 cos(2 x) sin(k x) - sin((k - 2) x).
-// Square: (sin x + sin 3x / 3 + ...), scaled so the fundamental equals the set level; its peak is at
-// most that level (a partial sum of the square's series never peaks above its fundamental's 4 / pi).
+// Square: (sin x + sin 3x / 3 + ...), the fundamental at the set level; its peak is at most that
+// level (a partial sum of the square's series never peaks above its fundamental's 4 / pi).
 // Triangle: the plain triangle's series (8 / pi^2) (sin x - sin 3x / 9 + ...), peak at most 1.
 // Built twice, for any x86-64 and for 256-bit vectors with fused multiply-add; the loader picks one.
-__attribute__((target_clones("default", "arch=x86-64-v3"))) void bandLimitedBlock(Block& b, int n,
-                                                                                  bool square) {
+__attribute__((target_clones("default", "arch=x86-64-v3"))) void
+bandLimitedBlock(Block& b, int n, double (*harmonic)(std::int64_t)) {
     double top = 0.0;
     double first = -1.0;
     bool steady = true; // one frequency over the whole block (no sweep): one weight per harmonic
@@ -108,13 +102,12 @@ __attribute__((target_clones("default", "arch=x86-64-v3"))) void bandLimitedBloc
     }
     if (!(top > 0.0))
         return;
-    const auto last = static_cast<std::int64_t>(0.48 / top);
-    const double scale = square ? 1.0 : 8.0 / (kPiD * kPiD);
+    const std::int64_t last = bandlimit::highestHarmonic(top);
     for (std::int64_t k = 1; k <= last; k += 2) {
         const double kd = static_cast<double>(k);
-        const double coef = scale * (square ? 1.0 / kd : (((k >> 1) & 1) ? -1.0 : 1.0) / (kd * kd));
-        if (steady) {
-            const double c = coef * harmonicWeight(kd * top);
+        const double coef = harmonic(k);
+        if (steady || k == 1) {
+            const double c = k == 1 ? coef : coef * bandlimit::harmonicWeight(kd * top);
             for (int i = 0; i < n; ++i) {
                 b.shape[i] += c * b.sine[i];
                 const double next = b.cos2[i] * b.sine[i] - b.prev[i];
@@ -123,7 +116,7 @@ __attribute__((target_clones("default", "arch=x86-64-v3"))) void bandLimitedBloc
             }
         } else {
             for (int i = 0; i < n; ++i) {
-                b.shape[i] += coef * harmonicWeight(kd * b.ratio[i]) * b.sine[i];
+                b.shape[i] += coef * bandlimit::harmonicWeight(kd * b.ratio[i]) * b.sine[i];
                 const double next = b.cos2[i] * b.sine[i] - b.prev[i];
                 b.prev[i] = b.sine[i];
                 b.sine[i] = next;
@@ -134,13 +127,33 @@ __attribute__((target_clones("default", "arch=x86-64-v3"))) void bandLimitedBloc
 
 } // namespace
 
+namespace {
+
+// The phase steps of the clean fill: a plain block runs on in double precision, which is all a
+// clean signal needs; every other slot steps as the straightforward fill does.
+struct CleanAdvance {
+    bool sweepPage;
+    double factor;
+    double addend;
+    void plain(EngineState& r) const {
+        const double twoPi = static_cast<double>(kTwoPi);
+        r.Phase += r.PhaseInc;
+        if (sweepPage)
+            r.PhaseInc = r.PhaseInc * factor + addend;
+        if (r.Phase > twoPi)
+            r.Phase -= twoPi;
+    }
+    void general(EngineState& r) const { advancePhase(r, sweepPage); }
+};
+
+} // namespace
+
 bool fillBufferClean(EngineState& state, const LiveInputs& live, std::uint8_t* buffer, int& size) {
     EngineState& s = state;
     SignalShaping& sh = s.shaping;
     const SignalOptions& o = live.signal;
-    const bool wide = live.bitsPerSample == 16;
-    const int width = wide ? 2 : 1;
-    const int slots = size > 0 ? size / width : 0;
+    const PcmFormat pcm = live.format();
+    const int slots = size > 0 ? size / pcm.sampleBytes() : 0;
     const std::int64_t ramp =
         o.rampMs > 0 ? std::max<std::int64_t>(1, std::llround(o.rampMs * static_cast<double>(s.Fs) / 1000.0))
                      : 0;
@@ -161,130 +174,80 @@ bool fillBufferClean(EngineState& state, const LiveInputs& live, std::uint8_t* b
         lastHeard = exactEnd || ending < sh.firstRound ? s.ToneSamples - 1 : ending * slots - 1;
     }
     const bool pulses = ramp > 0 && s.PulsesPerSec != 0;
-    const int wave = live.waveFormIndex;
-    const double full = 32767.0;
+    const WaveFormInfo* wave = waveFormWithNumber(live.waveFormIndex);
+    const double full = pcm.engineScale();
+    const double twoPi = static_cast<double>(kTwoPi);
+    const slotloop::SlotRules rules{live.loop, live.sweepPage, pcm.holdsInPulseGaps(), exactEnd};
+    const CleanAdvance advance{live.sweepPage, s.SweepFactor, s.SweepAddend};
 
+    // Each computed slot's frequency and gain: the edge ramps at the start, the natural end and the
+    // pulses, times the level, which glides to a new value over the ramp.
     Block b;
-    int written = 0;
-    bool cut = false;
-    for (int first = 0; first < slots && !cut; first += kBlockSlots) {
-        int n = std::min(kBlockSlots, slots - first);
-        // Most blocks of a steady tone compute every slot with no edge, glide, pulse, period restart
-        // or end in them: the phase runs on in double precision, which is all a clean signal needs.
-        const std::int64_t countAfter = static_cast<std::int64_t>(s.SampleCount) + n;
-        const bool plain =
-            s.PulsesPerSec == 0 && sh.glidePos >= ramp && sh.glideTo == target && sh.sinceStart >= ramp &&
-            countAfter <= std::numeric_limits<std::int32_t>::max() &&
-            (live.loop ? s.ToneSamples <= 0 || countAfter < s.ToneSamples
-                       : countAfter <= s.ToneSamples && (lastHeard < 0 || countAfter + ramp <= lastHeard));
+    const auto note = [&](int i, SlotKind kind, bool plain, const EngineState& now) {
         if (plain) {
-            double phase = s.Phase;
-            double inc = s.PhaseInc;
-            const double factor = s.SweepFactor;
-            const double addend = s.SweepAddend;
-            const double twoPi = static_cast<double>(kTwoPi);
-            for (int i = 0; i < n; ++i) {
-                phase += inc;
-                if (live.sweepPage)
-                    inc = inc * factor + addend;
-                if (phase > twoPi)
-                    phase -= twoPi;
-                b.kind[i] = Shaped;
-                b.phase[i] = phase;
-                b.ratio[i] = inc * (1.0 / twoPi);
-                b.gain[i] = target;
-            }
-            b.steadyRun = !live.sweepPage;
-            b.step = inc;
-            s.Phase = phase;
-            s.PhaseInc = inc;
-            s.SampleCount = static_cast<std::int32_t>(countAfter);
-            sh.sinceStart += n;
+            b.ratio[i] = now.PhaseInc * (1.0 / twoPi);
+            b.gain[i] = target;
+            return;
+        }
+        ++sh.sinceStart;
+        if (kind == Hold)
+            return;
+        b.ratio[i] = s.PhaseInc / twoPi;
+        if (sh.glideTo != target) {
+            sh.glideFrom = sh.level;
+            sh.glideTo = target;
+            sh.glidePos = 0;
+        }
+        if (sh.glidePos < ramp) {
+            ++sh.glidePos;
+            sh.level = sh.glideFrom + (sh.glideTo - sh.glideFrom) * rise(sh.glidePos, ramp);
+        } else {
             sh.level = target;
         }
-        if (!plain)
-            b.steadyRun = false;
-        for (int i = 0; i < n && !plain; ++i) {
-            if (exactEnd && s.SampleCount >= s.ToneSamples) {
-                n = i;
-                cut = true;
-                break;
-            }
-            bool compute = s.SampleCount < s.ToneSamples || live.loop;
-            if (compute && !wide && s.PulsesPerSec != 0)
-                compute = pulseGateOpen(s);
-            b.kind[i] = Hold;
-            if (compute) {
-                advancePhase(s, live.sweepPage);
-                const bool open = s.PulsesPerSec == 0 || pulseGateOpen(s);
-                b.kind[i] = open ? Shaped : Silent;
-                b.phase[i] = s.Phase;
-                b.ratio[i] = s.PhaseInc / static_cast<double>(kTwoPi);
-                if (sh.glideTo != target) {
-                    sh.glideFrom = sh.level;
-                    sh.glideTo = target;
-                    sh.glidePos = 0;
-                }
-                if (sh.glidePos < ramp) {
-                    ++sh.glidePos;
-                    sh.level = sh.glideFrom + (sh.glideTo - sh.glideFrom) * rise(sh.glidePos, ramp);
-                } else {
-                    sh.level = target;
-                }
-                double gain = std::min(1.0, rise(sh.sinceStart + 1, ramp));
-                if (lastHeard >= 0)
-                    gain = std::min(gain, rise(lastHeard - s.SampleCount + 1, ramp));
-                std::int64_t begin = 0, end = 0;
-                if (pulses && open && openPart(s, s.SampleCount, begin, end)) {
-                    const std::int64_t m = std::min(ramp, (end - begin) / 2);
-                    gain = std::min({gain, rise(s.SampleCount - begin + 1, m), rise(end - s.SampleCount, m)});
-                }
-                b.gain[i] = gain * sh.level;
-            }
-            countSlot(s, live.loop);
-            ++sh.sinceStart;
+        // sinceStart already counts this slot.
+        double gain = std::min(1.0, rise(sh.sinceStart, ramp));
+        if (lastHeard >= 0)
+            gain = std::min(gain, rise(lastHeard - s.SampleCount + 1, ramp));
+        std::int64_t begin = 0, end = 0;
+        if (pulses && kind == Shaped && openPart(s, s.SampleCount, begin, end)) {
+            const std::int64_t m = std::min(ramp, (end - begin) / 2);
+            gain = std::min({gain, rise(s.SampleCount - begin + 1, m), rise(end - s.SampleCount, m)});
         }
+        b.gain[i] = gain * sh.level;
+    };
 
-        if (o.bandLimited && (wave == 1 || wave == 2)) {
-            bandLimitedBlock(b, n, wave == 1);
-        } else {
-            for (int i = 0; i < n; ++i) {
-                if (b.kind[i] != Shaped)
-                    continue;
-                if (wave == 0)
-                    b.shape[i] = std::sin(b.phase[i]);
-                else if (wave == 1)
-                    b.shape[i] = sign(std::sin(b.phase[i]));
-                else if (wave == 2)
-                    b.shape[i] = triangle(static_cast<float>(b.phase[i]));
-                else
-                    b.shape[i] = 0.0;
+    const int written = slotloop::fillSlots(
+        s, pcm, b, buffer, size,
+        [&](int n) {
+            // Most blocks of a steady tone have no edge, glide or end in them.
+            const std::int64_t countAfter = static_cast<std::int64_t>(s.SampleCount) + n;
+            const bool quiet = sh.glidePos >= ramp && sh.glideTo == target && sh.sinceStart >= ramp &&
+                               (live.loop || lastHeard < 0 || countAfter + ramp <= lastHeard);
+            const slotloop::SlotRun run = slotloop::runSlots(s, rules, b, n, quiet, advance, note);
+            n = run.slots;
+            if (run.plain) {
+                sh.sinceStart += n;
+                sh.level = target;
             }
-        }
+            b.steadyRun = run.plain && !live.sweepPage;
+            b.step = s.PhaseInc;
 
-        std::uint8_t* out = buffer + static_cast<std::ptrdiff_t>(first) * width;
-        for (int i = 0; i < n; ++i) {
-            if (b.kind[i] != Hold) {
-                std::int32_t value = 0;
-                if (b.kind[i] == Shaped) {
-                    const double v = std::clamp(b.shape[i] * b.gain[i] * full, -full, full);
-                    value = static_cast<std::int32_t>(std::lrint(v));
+            if (o.bandLimited && wave && wave->oddHarmonic) {
+                bandLimitedBlock(b, n, wave->oddHarmonic);
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    if (b.kind[i] == Shaped)
+                        b.shape[i] = wave ? wave->shape(b.phase[i]) : 0.0;
                 }
-                s.CurrentSample = withOffset(s.PositiveOffsetOn, value);
             }
-            writeSlot(out + i * width, wide, s.CurrentSample);
-        }
-        written = first + n;
-    }
+            return n;
+        },
+        [&](int i) {
+            return static_cast<std::int32_t>(
+                std::lrint(std::clamp(b.shape[i] * b.gain[i] * full, -full, full)));
+        });
     ++sh.fills;
-    if (exactEnd) {
-        // The buffer holds only what the tone has; a buffer with nothing left is not played.
-        size = written * width;
-        return written > 0;
-    }
-    for (int pos = slots * width; pos < size; ++pos)
-        buffer[pos] = wide ? 0 : 128;
-    return !(s.SampleCount >= s.ToneSamples && !live.loop);
+    return slotloop::finishFill(s, live.loop, pcm, buffer, size, written, exactEnd);
 }
 
 } // namespace tovin

@@ -7,11 +7,9 @@
 // the phase is outside kDomain) for the double computation to decide, and the caller then computes
 // that one sample the straightforward way. FastWave.cpp gives the error bounds behind the flags.
 
-namespace tovin::fastwave {
+#include "FastWaveDomain.h"
 
-// Phases beyond this magnitude (and NaN) are never sure; a running tone keeps its phase within
-// 0 to 2 pi plus one step.
-inline constexpr double kDomain = 1024.0;
+namespace tovin::fastwave {
 
 // Sine of x for |x| <= kDomain, within sineErrorBound(result) of the true sine.
 double sin(double x);

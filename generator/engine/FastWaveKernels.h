@@ -4,7 +4,7 @@
 // here has internal linkage and uses only compiler built-ins, so no copy compiled for one
 // instruction set can stand in for another's.
 
-#include "FastWave.h"
+#include "FastWaveDomain.h"
 
 // Error bounds. u = 2^-53, the unit roundoff of double; every double operation below rounds to
 // nearest, so it is exact up to a factor (1 + d), |d| <= u. Compiled with or without FMA

@@ -1,5 +1,6 @@
 // The wave-shape kernels for processors with 256-bit vectors and fused multiply-add (x86-64-v3); this
 // file alone is compiled for them, and FastWave.cpp calls it only where the processor has them.
+#include "FastWave.h"
 #include "FastWaveKernels.h"
 
 namespace tovin::fastwave::wide {

@@ -1,11 +1,11 @@
 #pragma once
 
-// The steps of the sample path that the straightforward and the fast fill share, so both advance
-// the phase, the sweep, the pulse gate and the period count in exactly the same way.
+// The steps of the sample path that every fill shares, so all of them advance the phase, the sweep,
+// the pulse gate and the period count in exactly the same way.
 
 #include "EngineMath.h"
 #include "EngineState.h"
-#include "SampleSynth.h"
+#include "WaveForms.h"
 
 #include <cmath>
 #include <cstdint>
@@ -39,40 +39,22 @@ inline bool pulseGateOpen(const EngineState& s) {
     return static_cast<long double>(period) * s.DutyFraction > static_cast<long double>(r);
 }
 
-// 32767 x AmpFactor: exact in extended precision (15 + 24 bits).
-inline long double amplitudeOf(const EngineState& s) {
-    return 32767.0L * static_cast<long double>(s.AmpFactor);
+// The engine's full scale times AmpFactor: exact in extended precision (31 + 24 bits at most).
+inline long double amplitudeOf(const EngineState& s, std::int32_t fullScale = 32767) {
+    return static_cast<long double>(fullScale) * static_cast<long double>(s.AmpFactor);
 }
 
-// The wave shape at one phase, straightforward: one extended sine (and arctangent) per sample.
-inline std::int32_t waveValue(double phase, long double amplitude, std::int32_t waveFormIndex) {
-    switch (waveFormIndex) {
-    case 0:
-        return enginemath::roundToInt32(std::sin(static_cast<long double>(phase)) * amplitude);
-    case 1: {
-        const double sine = enginemath::toDouble(std::sin(static_cast<long double>(phase)));
-        return enginemath::roundToInt32(sign(sine) * amplitude);
-    }
-    case 2:
-        return enginemath::roundToInt32(static_cast<long double>(triangle(enginemath::toSingle(phase))) *
-                                        amplitude);
-    default:
-        return 0;
-    }
+// The wave shape at one phase, straightforward: one extended sine (and arctangent) per sample. A
+// number that names no wave form (no item chosen) is silence.
+inline std::int32_t waveValue(double phase, long double amplitude, std::int32_t waveFormNumber) {
+    const WaveFormInfo* wave = waveFormWithNumber(waveFormNumber);
+    return wave ? wave->plainValue(phase, amplitude) : 0;
 }
 
-inline std::int32_t withOffset(bool positiveOffsetOn, std::int32_t value) {
-    return positiveOffsetOn ? value / 2 + 16384 : value;
-}
-
-inline void writeSlot(std::uint8_t* slot, bool wide, std::int32_t value) {
-    if (wide) {
-        const auto bits = static_cast<std::uint16_t>(value);
-        slot[0] = static_cast<std::uint8_t>(bits & 0xFF);
-        slot[1] = static_cast<std::uint8_t>(bits >> 8);
-    } else {
-        slot[0] = static_cast<std::uint8_t>(value / 256 + 128);
-    }
+// The positive offset halves the value and lifts it by half the full scale (16384 on the scale of
+// 32767).
+inline std::int32_t withOffset(bool positiveOffsetOn, std::int32_t value, std::int32_t fullScale = 32767) {
+    return positiveOffsetOn ? value / 2 + (fullScale + 1) / 2 : value;
 }
 
 // Counts one slot and restarts a looping period. The count never overflows: a looping tone that

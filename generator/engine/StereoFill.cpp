@@ -9,27 +9,6 @@ namespace tovin {
 
 using namespace enginemath;
 
-namespace {
-
-// One channel's sample as a signed value and back: 16 bits signed, 8 bits unsigned around 128.
-std::int32_t readSlot(const std::uint8_t* slot, bool wide) {
-    if (wide)
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(slot[0] | (slot[1] << 8)));
-    return static_cast<std::int32_t>(slot[0]) - 128;
-}
-
-void writeValue(std::uint8_t* slot, bool wide, std::int32_t value) {
-    if (wide) {
-        const auto bits = static_cast<std::uint16_t>(std::clamp(value, -32768, 32767));
-        slot[0] = static_cast<std::uint8_t>(bits & 0xFF);
-        slot[1] = static_cast<std::uint8_t>(bits >> 8);
-    } else {
-        slot[0] = static_cast<std::uint8_t>(std::clamp(value, -128, 127) + 128);
-    }
-}
-
-} // namespace
-
 long double StereoVoice::beatStep() const {
     if (m_right.Fs <= 0)
         return 0.0L;
@@ -67,7 +46,7 @@ bool StereoVoice::fillRight(const EngineState& leftBefore, const LiveInputs& liv
 
     if (m_scratch.size() < static_cast<std::size_t>(monoSize))
         m_scratch.resize(static_cast<std::size_t>(monoSize));
-    const int width = live.bitsPerSample == 16 ? 2 : 1;
+    const int width = live.format().sampleBytes();
     const int slots = monoSize / width;
     bool more = true;
     // A looping period restarts the step from the start ratio, a float: the right's restart step is
@@ -94,8 +73,8 @@ bool StereoVoice::fillRight(const EngineState& leftBefore, const LiveInputs& liv
 }
 
 bool StereoVoice::fill(EngineState& left, const LiveInputs& live, std::uint8_t* buffer, int& size) {
-    const bool wide = live.bitsPerSample == 16;
-    const int width = wide ? 2 : 1;
+    const PcmFormat mono = live.format();
+    const int width = mono.sampleBytes();
     const int frameBytes = 2 * width;
     const int frames = size > 0 ? size / frameBytes : 0;
     const EngineState before = m_options.beatCentiHz != 0 ? left : EngineState{};
@@ -107,30 +86,32 @@ bool StereoVoice::fill(EngineState& left, const LiveInputs& live, std::uint8_t* 
         fillRight(before, live, frames * width);
 
     // Spreads the mono samples into frames from the end backwards: frame i lies at or after mono
-    // sample i, so no sample is overwritten before it is read.
-    const std::int32_t none = 0;
+    // sample i, so no sample is overwritten before it is read (both are read before the frame is
+    // written).
+    const bool beat = m_options.beatCentiHz != 0;
     for (int i = heard - 1; i >= 0; --i) {
-        std::int32_t l = readSlot(buffer + static_cast<std::ptrdiff_t>(i) * width, wide);
-        std::int32_t r = m_options.beatCentiHz != 0
-                             ? readSlot(m_scratch.data() + static_cast<std::ptrdiff_t>(i) * width, wide)
-                             : l;
+        std::uint8_t l[kMaxSampleBytes];
+        std::uint8_t r[kMaxSampleBytes];
+        mono.copySample(buffer + static_cast<std::ptrdiff_t>(i) * width, l);
+        mono.copySample(beat ? m_scratch.data() + static_cast<std::ptrdiff_t>(i) * width : l, r);
         if (m_options.invertRight)
-            r = -r;
+            mono.negate(r);
         if (m_options.route == StereoRoute::Left)
-            r = none;
+            mono.silence(r);
         else if (m_options.route == StereoRoute::Right)
-            l = none;
+            mono.silence(l);
         std::uint8_t* frame = buffer + static_cast<std::ptrdiff_t>(i) * frameBytes;
-        writeValue(frame, wide, l);
-        writeValue(frame + width, wide, r);
+        mono.copySample(l, frame);
+        mono.copySample(r, frame + width);
     }
     if (heard < frames) {
         size = heard * frameBytes;
         return more;
     }
     // A size that is not a whole number of frames leaves no stale bytes behind.
-    for (int pos = frames * frameBytes; pos < size; ++pos)
-        buffer[pos] = wide ? 0 : 128;
+    if (size > frames * frameBytes)
+        mono.fillSilence(buffer + static_cast<std::ptrdiff_t>(frames) * frameBytes,
+                         static_cast<std::size_t>(size - frames * frameBytes));
     return more;
 }
 

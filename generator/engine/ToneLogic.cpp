@@ -129,6 +129,10 @@ void ToneLogic::AmplitudeChange() {
                 m_fields.setText(ToneText::Amplitude, "100");
             if (IntlStrToFloat(m_fields.text(ToneText::Amplitude)) < 0.0f)
                 m_fields.setText(ToneText::Amplitude, "0");
+            // A ceiling set by the user is not passed, whoever writes the level.
+            const std::optional<std::int32_t> highest = m_context.highestLevel();
+            if (highest && IntlStrToFloat(m_fields.text(ToneText::Amplitude)) > static_cast<float>(*highest))
+                m_fields.setText(ToneText::Amplitude, std::to_string(*highest));
         }
     } catch (const ConversionError&) {
         m_fields.setText(ToneText::Amplitude, "100");

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tovin {
@@ -26,6 +27,8 @@ public:
     virtual void showError(const std::string& message) = 0; // modal platform error box
     // The recompute is about to test the three frequency fields at this sample rate.
     virtual void frequenciesChecked(std::int32_t fs) { (void)fs; }
+    // The highest level the level field lets through (a calibration's ceiling); none: 100.
+    virtual std::optional<std::int32_t> highestLevel() const { return std::nullopt; }
 };
 
 // The tone-field handlers of the main window: the recompute fEditExit and the small guards

@@ -60,6 +60,8 @@ private:
     void finishDrain();
     void arm(bool earlyWakeUp = false);
     void padWithSilence(snd_pcm_uframes_t frames);
+    // `bytes` of the format's zero line after what is pending.
+    void appendSilence(std::size_t bytes);
     void letRingRunEmpty();
 
     StreamIdentity m_identity;
@@ -82,7 +84,6 @@ private:
     qint64 m_drainLimitMs = 0;
     bool m_inService = false;
     QElapsedTimer m_openClock; // the account's clock
-    std::uint8_t m_silenceByte = 0;
     AudioFormat m_format;
     std::size_t m_stopFadeFrames = 0;
 };
@@ -112,7 +113,6 @@ bool AlsaBackend::open(const std::string& device, const AudioFormat& format, int
                                                       std::max(m_rate, 1),
                                                   2 * kWatchdogMs));
     m_openClock.start();
-    m_silenceByte = format.bits <= 8 ? 0x80 : 0x00;
     watchDescriptors();
     return true;
 }
@@ -282,9 +282,16 @@ void AlsaBackend::arm(bool earlyWakeUp) {
 // A sound server may hold back playing until it has more than the output keeps queued (it can round
 // its buffer up past ours); the output would then wait for a buffer that never finishes. Silence
 // after the queued sound lets the server start; it counts as no buffer of the output's.
+void AlsaBackend::appendSilence(std::size_t bytes) {
+    const std::size_t at = m_pending.size();
+    m_pending.resize(at + bytes);
+    m_format.pcm().fillSilence(m_pending.data() + at, bytes);
+}
+
 void AlsaBackend::padWithSilence(snd_pcm_uframes_t frames) {
     const std::size_t bytes = static_cast<std::size_t>(frames) * static_cast<std::size_t>(m_frameBytes);
-    m_pending.assign(bytes, m_silenceByte);
+    m_pending.clear();
+    appendSilence(bytes);
     const std::uint64_t before = m_account.writtenFrames();
     writePending();
     m_pending.clear();
@@ -301,9 +308,7 @@ void AlsaBackend::endOfSound() {
     const std::uint64_t frames = m_account.leadOut(m_periodFrames);
     if (frames == 0)
         return;
-    m_pending.insert(m_pending.end(),
-                     static_cast<std::size_t>(frames) * static_cast<std::size_t>(m_frameBytes),
-                     m_silenceByte);
+    appendSilence(static_cast<std::size_t>(frames) * static_cast<std::size_t>(m_frameBytes));
     writePending();
 }
 
@@ -345,7 +350,7 @@ bool AlsaBackend::fadeOutAndClose() {
     m_pending.resize(fade * frameBytes);
     fadeOutFrames(m_pending.data(), fade, m_format);
     // A period of silence behind the fade, so that a sound server plays all of it.
-    m_pending.insert(m_pending.end(), static_cast<std::size_t>(m_periodFrames) * frameBytes, m_silenceByte);
+    appendSilence(static_cast<std::size_t>(m_periodFrames) * frameBytes);
     letRingRunEmpty();
     QElapsedTimer clock;
     clock.start();

@@ -16,17 +16,6 @@ namespace {
 constexpr std::chrono::milliseconds kOpenWait{4000};
 constexpr std::chrono::milliseconds kCloseWait{1000};
 
-snd_pcm_format_t formatFor(int bits) {
-    switch (bits / 8) {
-    case 1:
-        return SND_PCM_FORMAT_U8;
-    case 2:
-        return SND_PCM_FORMAT_S16_LE;
-    default:
-        return SND_PCM_FORMAT_S24_3LE;
-    }
-}
-
 bool configure(snd_pcm_t* pcm, const AudioFormat& format, int bufferBytes, int numBuffers,
                snd_pcm_uframes_t maxRing, OpenedDevice& opened) {
     snd_pcm_hw_params_t* hw = nullptr;
@@ -48,7 +37,7 @@ bool configure(snd_pcm_t* pcm, const AudioFormat& format, int bufferBytes, int n
     if (err >= 0)
         err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
     if (err >= 0)
-        err = snd_pcm_hw_params_set_format(pcm, hw, formatFor(format.bits));
+        err = snd_pcm_hw_params_set_format(pcm, hw, alsaSampleFormat(format.encoding));
     if (err >= 0)
         err = snd_pcm_hw_params_set_channels(pcm, hw, static_cast<unsigned>(format.channels));
     if (err >= 0)
@@ -105,6 +94,18 @@ void closeDevice(snd_pcm_t* pcm) {
 }
 
 } // namespace
+
+snd_pcm_format_t alsaSampleFormat(SampleEncoding encoding) {
+    switch (encoding) {
+    case SampleEncoding::Unsigned8:
+        return SND_PCM_FORMAT_U8;
+    case SampleEncoding::Signed16:
+        return SND_PCM_FORMAT_S16_LE;
+    case SampleEncoding::Signed24:
+        return SND_PCM_FORMAT_S24_3LE;
+    }
+    return SND_PCM_FORMAT_S16_LE;
+}
 
 OpenedDevice openAlsaDevice(const std::string& device, const AudioFormat& format, int bufferBytes,
                             int numBuffers, snd_pcm_uframes_t maxRingFrames) {

@@ -17,6 +17,9 @@ struct OpenedDevice {
     snd_pcm_uframes_t availMin = 0; // one buffer's worth of room wakes the output
 };
 
+// ALSA's name of each sample encoding.
+snd_pcm_format_t alsaSampleFormat(SampleEncoding encoding);
+
 // Opens the ALSA device `device` (non-blocking) for interleaved `format`, with a ring of
 // `numBuffers` buffers of `bufferBytes` where the device allows it. Opening may wait on a sound
 // server: it runs on the device worker, and a server that does not answer within a few seconds

@@ -1,19 +1,24 @@
 #pragma once
 
+#include "PcmFormat.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace tovin {
 
-// The PCM format AudioOut opens: interleaved, `bits` per sample (8 is unsigned, 16 and 24 are signed
-// little-endian), `channels` channels at `rate` frames per second.
+// The PCM format AudioOut opens: interleaved frames of `channels` channels at `rate` frames per
+// second, each sample in `encoding`.
 struct AudioFormat {
     int channels = 1;
     int rate = 44100;
-    int bits = 16;
+    SampleEncoding encoding = SampleEncoding::Signed16;
 
-    int frameBytes() const { return (bits / 8) * channels; }
+    PcmFormat pcm() const { return {encoding, channels}; }
+    int bits() const { return encodingInfo(encoding).bits; }
+    int frameBytes() const { return pcm().frameBytes(); }
+    bool operator==(const AudioFormat&) const = default;
 };
 
 // What a backend reports back to AudioOut. Every call arrives from the GUI thread's event loop, never

@@ -23,7 +23,7 @@ struct AudioOut::Impl : AudioBackendListener {
 
     bool stereo = false;
     int frameRate = 44100;
-    int bits = 16;
+    SampleEncoding encoding = SampleEncoding::Signed16;
     int numBuffers = 4;
     int requestedSize = 16384;
     int waveDevice = -1;
@@ -61,7 +61,9 @@ struct AudioOut::Impl : AudioBackendListener {
         backend->setListener(this);
     }
 
-    int frameBytes() const { return std::max(1, AudioFormat{stereo ? 2 : 1, frameRate, bits}.frameBytes()); }
+    int frameBytes() const {
+        return std::max(1, AudioFormat{stereo ? 2 : 1, frameRate, encoding}.frameBytes());
+    }
 
     // The largest whole number of frames not above the requested size (and never below 512 bytes).
     int effectiveSize() const {
@@ -110,7 +112,7 @@ struct AudioOut::Impl : AudioBackendListener {
         sounding = std::max(sounding, marks[i]);
         if (!tap)
             return;
-        tap->playing(buffers[i].data(), sizes[i], AudioFormat{stereo ? 2 : 1, frameRate, bits});
+        tap->playing(buffers[i].data(), sizes[i], AudioFormat{stereo ? 2 : 1, frameRate, encoding});
     }
 
     int popInFlight() {
@@ -229,10 +231,16 @@ int AudioOut::frameRate() const {
     return d->frameRate;
 }
 void AudioOut::setQuantization(int bits) {
-    d->bits = std::clamp(bits, 8, 24);
+    d->encoding = encodingWithBits(std::clamp(bits, 8, 24) / 8 * 8).value_or(SampleEncoding::Signed16);
 }
 int AudioOut::quantization() const {
-    return d->bits;
+    return encodingInfo(d->encoding).bits;
+}
+void AudioOut::setSampleEncoding(SampleEncoding encoding) {
+    d->encoding = encoding;
+}
+SampleEncoding AudioOut::sampleEncoding() const {
+    return d->encoding;
 }
 void AudioOut::setNumBuffers(int count) {
     d->numBuffers = std::clamp(count, 2, kMaxBuffers);
@@ -266,7 +274,7 @@ bool AudioOut::Start() {
         d->createBuffers();
 
     d->deviceLost = false;
-    const AudioFormat format{d->stereo ? 2 : 1, d->frameRate, d->bits};
+    const AudioFormat format{d->stereo ? 2 : 1, d->frameRate, d->encoding};
     std::string device = kDefaultAlsaDevice;
     if (d->waveDevice >= 0) {
         if (d->waveDevice >= static_cast<int>(d->devices.size())) {
@@ -381,11 +389,11 @@ void AudioOut::finishStream() {
 }
 
 bool AudioOut::streamFits(int frameRate, int numBuffers, int bufferBytes) const {
-    const AudioFormat now{d->stereo ? 2 : 1, frameRate, d->bits};
+    const AudioFormat now{d->stereo ? 2 : 1, frameRate, d->encoding};
     const int fb = std::max(1, now.frameBytes());
     const int size = std::max(kMinBufferSize, bufferBytes) / fb * fb;
     return d->active && now.channels == d->openFormat.channels && now.rate == d->openFormat.rate &&
-           now.bits == d->openFormat.bits && size == d->openSize &&
+           now.encoding == d->openFormat.encoding && size == d->openSize &&
            std::clamp(numBuffers, 2, kMaxBuffers) == d->openBuffers && d->waveDevice == d->openDevice;
 }
 

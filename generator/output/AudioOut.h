@@ -48,8 +48,11 @@ public:
     bool stereo() const;
     void setFrameRate(int rate);
     int frameRate() const;
-    void setQuantization(int bits); // limited to 8..24
+    void setQuantization(int bits); // limited to 8..24: the integer encoding of that many bits
     int quantization() const;
+    // The samples' encoding, of which the quantization is the bits.
+    void setSampleEncoding(SampleEncoding encoding);
+    SampleEncoding sampleEncoding() const;
     void setNumBuffers(int count); // limited to 2..4
     int numBuffers() const;
     void setBufferSize(int bytes); // >= 512, whole frames; re-creates the buffers

@@ -40,11 +40,14 @@ std::vector<DeviceHint> pcmHints() {
     return result;
 }
 
-std::vector<PlaybackDevice> choosableDevices(const std::vector<DeviceHint>& hints) {
+namespace {
+
+// The devices of one direction ("Output" or "Input"): hints without a direction serve both.
+std::vector<PlaybackDevice> choosableFor(const std::vector<DeviceHint>& hints, const std::string& direction) {
     std::vector<PlaybackDevice> devices;
     std::set<std::string> cardDevices; // "CARD=x,DEV=n" already listed
     for (const DeviceHint& hint : hints) {
-        if (hint.name.empty() || (!hint.ioid.empty() && hint.ioid != "Output"))
+        if (hint.name.empty() || (!hint.ioid.empty() && hint.ioid != direction))
             continue;
         if (hint.name == "pulse" || hint.name == "pipewire") {
             devices.push_back(
@@ -69,8 +72,22 @@ std::vector<PlaybackDevice> choosableDevices(const std::vector<DeviceHint>& hint
     return devices;
 }
 
+} // namespace
+
+std::vector<PlaybackDevice> choosableDevices(const std::vector<DeviceHint>& hints) {
+    return choosableFor(hints, "Output");
+}
+
+std::vector<PlaybackDevice> choosableCaptureDevices(const std::vector<DeviceHint>& hints) {
+    return choosableFor(hints, "Input");
+}
+
 std::vector<PlaybackDevice> playbackDevices() {
     return choosableDevices(pcmHints());
+}
+
+std::vector<PlaybackDevice> captureDevices() {
+    return choosableCaptureDevices(pcmHints());
 }
 
 DeviceListModel deviceListFrom(const std::vector<PlaybackDevice>& devices) {
@@ -83,6 +100,17 @@ DeviceListModel deviceListFrom(const std::vector<PlaybackDevice>& devices) {
     }
     model.hideList = devices.size() == 1;
     return model;
+}
+
+std::string alsaNameFor(const std::string& name, const std::string& defaultItem,
+                        const std::vector<PlaybackDevice>& devices) {
+    if (name == defaultItem)
+        return kDefaultAlsaDevice;
+    for (const PlaybackDevice& device : devices) {
+        if (device.description == name)
+            return device.alsaName;
+    }
+    return name;
 }
 
 std::vector<std::string> alsaNamesOf(const std::vector<PlaybackDevice>& devices) {

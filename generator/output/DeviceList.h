@@ -36,6 +36,11 @@ std::vector<PlaybackDevice> choosableDevices(const std::vector<DeviceHint>& hint
 // The devices listed once at start-up: choosableDevices(pcmHints()).
 std::vector<PlaybackDevice> playbackDevices();
 
+// The same for recording: the sound server's PCMs and each card's capture devices, picked as
+// choosableDevices picks playback devices (a PlaybackDevice names a device of either direction).
+std::vector<PlaybackDevice> choosableCaptureDevices(const std::vector<DeviceHint>& hints);
+std::vector<PlaybackDevice> captureDevices();
+
 // The window's device list: item 0 is the system's default device, then one item per device;
 // item k opens alsaNames[k].
 struct DeviceListModel {
@@ -45,6 +50,11 @@ struct DeviceListModel {
 };
 
 DeviceListModel deviceListFrom(const std::vector<PlaybackDevice>& devices);
+
+// The ALSA device a name given on a command line stands for: a description from `devices` its ALSA
+// name, `defaultItem` the system's default device, anything else an ALSA name as it is.
+std::string alsaNameFor(const std::string& name, const std::string& defaultItem,
+                        const std::vector<PlaybackDevice>& devices);
 
 // The ALSA names of `devices`, in order: WaveDevice k opens the k-th.
 std::vector<std::string> alsaNamesOf(const std::vector<PlaybackDevice>& devices);

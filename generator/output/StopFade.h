@@ -9,7 +9,7 @@ namespace tovin {
 
 // The fade of a stop: `frames` whole frames of `format` at `data`, scaled in place by a falling
 // raised cosine that reaches silence on the last of them, so the sound ends without a step.
-// 8-bit samples fade towards their middle value (128), the others towards 0.
+// Every sample fades towards the format's zero line.
 void fadeOutFrames(std::uint8_t* data, std::size_t frames, const AudioFormat& format);
 
 // The frames of a fade of `ms` milliseconds at `rate` frames per second (0 when either is 0).

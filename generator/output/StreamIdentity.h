@@ -14,9 +14,10 @@ struct StreamIdentity {
 
 // ALSA's plugins for PulseAudio and PipeWire make their connection when a device is opened and
 // take properties only from the environment: this puts `identity` there (PULSE_PROP_*, read by
-// libpulse, and PIPEWIRE_PROPS, read by PipeWire's streams). A property the user has set in any of
-// those variables is kept, and calling it again changes nothing. The ALSA output calls it before
-// each open, on the GUI thread, while the device worker that reads the environment is idle.
+// libpulse, which a PulseAudio server and PipeWire's pipewire-pulse both take; PIPEWIRE_ALSA, read by
+// PipeWire's own ALSA plugin). A property the user has set in any of those variables or in
+// PIPEWIRE_PROPS wins, and calling it again changes nothing. The ALSA output calls it before each
+// open, on the GUI thread, while the device worker that reads the environment is idle.
 void announceStream(const StreamIdentity& identity);
 
 } // namespace tovin

@@ -1,5 +1,7 @@
 #include "WavWriter.h"
 
+#include "PcmFormat.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -115,7 +117,8 @@ bool WavWriter::writeAt(std::int64_t offset, const void* data, std::size_t size)
 
 void WavWriter::writeHeader() {
     std::array<std::uint8_t, kHeaderBytes> h{};
-    const std::uint32_t block = static_cast<std::uint32_t>(m_bits / 8 * m_channels);
+    const std::uint32_t block =
+        static_cast<std::uint32_t>(PcmFormat(*encodingWithBits(m_bits), m_channels).frameBytes());
     std::memcpy(h.data(), "RIFF", 4);
     put32(h.data() + 4, m_streamed ? kUnknownSize : 36);
     std::memcpy(h.data() + 8, "WAVEfmt ", 8);
@@ -177,9 +180,10 @@ void WavWriter::append(const std::uint8_t* data, int size) {
 }
 
 void WavWriter::appendSilence(std::int64_t samples) {
+    const PcmFormat pcm(*encodingWithBits(m_bits), m_channels);
     std::array<std::uint8_t, 8192> chunk{};
-    chunk.fill(m_bits == 8 ? 128 : 0);
-    std::int64_t bytes = samples * (m_bits / 8) * m_channels;
+    pcm.fillSilence(chunk.data(), chunk.size());
+    std::int64_t bytes = samples * pcm.frameBytes();
     while (bytes > 0) {
         const int n =
             static_cast<int>(std::min<std::int64_t>(bytes, static_cast<std::int64_t>(chunk.size())));

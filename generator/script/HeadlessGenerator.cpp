@@ -33,6 +33,8 @@ HeadlessGenerator::HeadlessGenerator(const HeadlessSettings& settings, std::uniq
     m_core->applyOutputSettingsAtCreation();
     // The frequency slider window's creation applies the bandwidth once more.
     m_core->guarded([this] { m_core->bandwidthChosen(); });
+    // A ceiling holds from the start, also for the design level nobody typed.
+    m_core->guarded([this] { m_core->levelLimitChanged(); });
 }
 
 void HeadlessGenerator::NextClick() {
@@ -47,6 +49,8 @@ void HeadlessGenerator::switchOnOrOff() {
     m_switchingOn = true;
     m_rejected.reset();
     try {
+        // The line's frequency may have made a band-limited shape louder than the ceiling allows.
+        m_core->levelLimitChanged();
         m_core->switchOnOrOff();
     } catch (...) {
         m_switchingOn = false;
@@ -64,6 +68,20 @@ void HeadlessGenerator::frequenciesChecked(std::int32_t fs) {
         m_rejected = firstRejectedFrequency(m_fields, fs);
         m_rejectedAt = fs;
     }
+}
+
+std::optional<std::int32_t> HeadlessGenerator::highestLevel() const {
+    if (!m_settings.calibration || !m_core)
+        return std::nullopt;
+    return tovin::highestLevel(*m_settings.calibration, toneShapeOf(m_fields, m_core->sampleRate()));
+}
+
+std::string HeadlessGenerator::frequencyText(const std::string& text) const {
+    if (m_settings.noteNames) {
+        if (const std::optional<double> hz = noteFrequency(text, m_settings.concertPitch))
+            return frequencyFieldText(*hz);
+    }
+    return text;
 }
 
 void HeadlessObserver::rejectedLine(const std::string& note) {

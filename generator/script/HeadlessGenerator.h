@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Calibration.h"
 #include "GeneratorCore.h"
 #include "GeneratorView.h"
 #include "MemoryToneFields.h"
+#include "NoteNames.h"
 #include "OutputChoices.h"
 #include "ScriptHost.h"
 #include "ScriptPlayer.h"
@@ -31,6 +33,13 @@ struct HeadlessSettings {
     SignalOptions signal;        // the clean-signal options (all off)
     StereoOptions stereo = {};   // the per-ear options (off: mono)
     bool gaplessScripts = false; // GaplessScripts: a script's lines as one stream
+    // --notes: a note name in a script's frequency field ("A4", "C#5") is played as its frequency,
+    // counted from `concertPitch` (--a4); without it a script is read as it stands.
+    bool noteNames = false;
+    double concertPitch = ConcertPitch::kStandard;
+    // The output device's calibration (--play --use-settings): its ceiling holds, and --levels shows
+    // the level in the meter's unit.
+    std::optional<Calibration> calibration;
 };
 
 // Who watches a headless generator: what it shows and where it waits, so the renderer, --play and
@@ -52,6 +61,8 @@ public:
     // Written to standard error unless a watcher takes it.
     virtual void rejectedLine(const std::string& note);
     virtual void lineStarted(const std::string& label) { (void)label; } // the progress label's new text
+    // Right before the label of line `line` shows: the line's fields.
+    virtual void lineShown(int line, const PlayerFieldSlots& fields) { (void)line, (void)fields; }
     // A run heard through a sound card waits in real time: the wait for a tone sleeps until
     // something arrives and a delay step lasts 100 ms. A render never waits.
     virtual bool inRealTime() const { return false; }
@@ -109,6 +120,8 @@ public:
     void delayFinished(std::int64_t steps) override;
     bool repeatAllowed() override;
     void lineStarted(int line) override { m_line = line; }
+    void lineShown(int line, const PlayerFieldSlots& fields) override { m_observer.lineShown(line, fields); }
+    std::string frequencyText(const std::string& text) const override;
 
     // GeneratorView
     std::string buffersText() const override { return m_settings.buffers; }
@@ -123,6 +136,9 @@ public:
     void runFlash() override {}
     bool freqSliderChecked() const override { return false; }
     void frequenciesChecked(std::int32_t fs) override;
+    std::optional<std::int32_t> highestLevel() const override;
+
+    const HeadlessSettings& settings() const { return m_settings; }
 
 private:
     HeadlessSettings m_settings;

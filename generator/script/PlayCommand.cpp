@@ -2,9 +2,14 @@
 
 #include "AlsaBackend.h"
 #include "DeviceList.h"
+#include "LevelReadout.h"
+#include "NumberReaders.h"
 #include "RenderOptions.h"
+#include "ScriptLines.h"
 #include "ScriptSource.h"
+#include "StopSignals.h"
 #include "TerminalProgress.h"
+#include "WaveForms.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,30 +30,6 @@ namespace tovin {
 
 namespace {
 
-// The signals that stop a play, noted through a pipe that the event loop watches: a handler may
-// do no more than write to it.
-int g_signalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t g_stopSignal = 0; // the first stop signal, for what cannot wait for the loop
-
-extern "C" void noteStopSignal(int signal) {
-    const int saved = errno;
-    if (!g_stopSignal)
-        g_stopSignal = signal;
-    const unsigned char number = static_cast<unsigned char>(signal);
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &number, 1);
-    errno = saved;
-}
-
-bool catchStopSignals() {
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
-    struct sigaction action {};
-    action.sa_handler = noteStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
-}
-
 template <typename T> const T* choiceAt(const std::vector<T>& choices, int index) {
     return index >= 0 && index < static_cast<int>(choices.size()) ? &choices[static_cast<std::size_t>(index)]
                                                                   : nullptr;
@@ -57,36 +38,40 @@ template <typename T> const T* choiceAt(const std::vector<T>& choices, int index
 class ScriptPlay : private HeadlessObserver {
 public:
     // The script is read ahead for its length only when the progress is shown.
-    ScriptPlay(const PlayOptions& options, ScriptSource& script)
-        : m_options(options), m_script(script),
+    ScriptPlay(const PlayOptions& options, ScriptSource& script, const StreamIdentity& identity)
+        : m_options(options), m_identity(identity), m_script(script),
           m_progress(STDERR_FILENO,
                      ::isatty(STDERR_FILENO) == 1 ? script.knownSeconds(options.passes) : std::nullopt) {}
 
     int run() {
-        HeadlessGenerator generator(m_options.settings, makeAlsaBackend(), *this);
+        HeadlessGenerator generator(m_options.settings, makeAlsaBackend(m_identity), *this);
         m_generator = &generator;
-        QSocketNotifier stopNotes(g_signalPipe[0], QSocketNotifier::Read);
+        QSocketNotifier stopNotes(stopSignalPipe(), QSocketNotifier::Read);
         QObject::connect(&stopNotes, &QSocketNotifier::activated, [this] { stopOnSignal(); });
 
-        m_script.setStopCheck([] { return g_stopSignal != 0; });
+        m_script.setStopCheck([] { return caughtStopSignal() != 0; });
         m_clock.start();
         m_script.play(generator);
         generator.stop();
         m_progress.clear();
         m_generator = nullptr;
-        if (g_stopSignal)
-            return 128 + g_stopSignal;
+        if (caughtStopSignal())
+            return 128 + caughtStopSignal();
         return m_failed ? 1 : 0;
     }
 
 private:
     // HeadlessObserver: the lines on standard output, the rest on standard error.
     bool inRealTime() const override { return true; }
+    void lineShown(int, const PlayerFieldSlots& fields) override {
+        m_levelNote = m_options.levels ? levelNote(fields) : std::string();
+    }
     void lineStarted(const std::string& label) override {
-        if (g_stopSignal)
+        if (caughtStopSignal())
             return; // the way out of a stopped play plays no line
         m_progress.clear();
-        std::cout << label << std::endl;
+        std::cout << label << m_levelNote << std::endl;
+        m_levelNote.clear();
     }
     void processedMessages() override { showProgress(); }
     void sleepStep() override { showProgress(); }
@@ -94,7 +79,7 @@ private:
     void message(ScriptHost::Message kind, const std::string& text) override {
         // What a stopped play runs into on its way out (the end of an input it stopped reading)
         // is not the script's fault.
-        if (g_stopSignal)
+        if (caughtStopSignal())
             return;
         if (kind == ScriptHost::Message::Pause) {
             pause(text);
@@ -108,6 +93,37 @@ private:
         std::cerr << "tovinator: " << text << '\n';
     }
 
+    // --levels: " (-20,0 dBFS, RMS -23,0 dBFS)" for a tone or sweep line, as the line sets the level
+    // (and the ceiling of a calibration keeps it), with the meter's value when calibrated.
+    std::string levelNote(const PlayerFieldSlots& fields) const {
+        const std::string& keyword = fields.field(1);
+        if (!m_generator || (keyword != "tone" && keyword != "sweep"))
+            return {};
+        const bool tone = keyword == "tone";
+        const HeadlessSettings& s = m_options.settings;
+        const auto frequency = [&](int n, ToneText field) -> double {
+            try {
+                return IntlStrToFloat(m_generator->frequencyText(fields.field(n)));
+            } catch (const ConversionError&) {
+                return IntlStrToFloat(designText(field));
+            }
+        };
+        const ToneShape shape{s.waveForm, s.positiveOffset, s.signal.bandLimited,
+                              m_generator->core().sampleRate(),
+                              tone ? frequency(2, ToneText::fEdit)
+                                   : std::min(frequency(2, ToneText::fInit), frequency(3, ToneText::fFinal))};
+        const std::optional<int> highest =
+            s.calibration ? tovin::highestLevel(*s.calibration, shape) : std::nullopt;
+        const std::optional<int> level = levelAsTyped(fields.field(tone ? 6 : 7), highest);
+        if (!level)
+            return {};
+        const LevelValues values = levelValues(*level, shape);
+        std::string note = " (" + peakText(values) + ", " + rmsText(values);
+        if (s.calibration)
+            note += ", " + meterText(s.calibration->unit, meterValue(*s.calibration, *level, shape));
+        return note + ")";
+    }
+
     // Only while the script runs: not after its last line.
     void showProgress() {
         if (m_generator && m_generator->scriptDialogVisible())
@@ -118,7 +134,7 @@ private:
 
     void fail(const std::string& text) {
         m_failed = true;
-        if (g_stopSignal)
+        if (caughtStopSignal())
             return;
         m_progress.clear();
         std::cerr << "tovinator: " << text << '\n';
@@ -144,7 +160,7 @@ private:
     // Until a line on standard input, its end, or a stop signal (which the event loop then takes).
     static void waitForEnter() {
         for (;;) {
-            std::array<pollfd, 2> fds{pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{g_signalPipe[0], POLLIN, 0}};
+            std::array<pollfd, 2> fds{pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{stopSignalPipe(), POLLIN, 0}};
             if (::poll(fds.data(), fds.size(), -1) < 0) {
                 if (errno == EINTR)
                     continue;
@@ -163,19 +179,19 @@ private:
 
     // Ctrl+C or SIGTERM: the sound stops (fading out with a ramp set) and the run ends, as with Cancel.
     void stopOnSignal() {
-        unsigned char number = 0;
-        while (::read(g_signalPipe[0], &number, 1) == 1) {
-        }
-        if (g_stopSignal && m_generator)
+        drainStopSignalPipe();
+        if (caughtStopSignal() && m_generator)
             m_generator->CancelClick();
     }
 
     const PlayOptions& m_options;
+    const StreamIdentity& m_identity;
     ScriptSource& m_script;
     HeadlessGenerator* m_generator = nullptr;
     TerminalProgress m_progress;
     QElapsedTimer m_clock;
     qint64 m_pausedMs = 0;
+    std::string m_levelNote; // of the line whose label comes next
     int m_passesPlayed = 0;
     bool m_failed = false;
 };
@@ -186,8 +202,8 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
     const std::string* bandwidth = choiceAt(bandwidthChoices(), stored.Fs);
     const std::string* buffers = choiceAt(bufferCountChoices(), stored.Buffers);
     const std::string* bufferSize = choiceAt(bufferSizeChoices(), stored.BufferSize);
-    if (!bandwidth || !buffers || !bufferSize || stored.SoundQ < 0 || stored.SoundQ > 1 ||
-        stored.WaveForm < 0 || stored.WaveForm > 2)
+    if (!bandwidth || !buffers || !bufferSize || !choiceAt(resolutionList().values, stored.SoundQ) ||
+        !waveFormWithNumber(stored.WaveForm))
         return headlessSettingsFrom(StoredSettings{});
     HeadlessSettings settings;
     settings.bandwidth = *bandwidth;
@@ -199,21 +215,18 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
     settings.signal = stored.signal;
     settings.stereo = stored.Stereo;
     settings.gaplessScripts = stored.GaplessScripts;
+    settings.concertPitch = stored.concertPitch();
     return settings;
 }
 
 std::string alsaDeviceFor(const std::string& name) {
     // The first item's earlier text stays accepted: command lines written with it still work.
-    if (name == kDefaultDeviceItem || name == "Default Windows Device")
+    if (name == "Default Windows Device")
         return kDefaultAlsaDevice;
-    for (const PlaybackDevice& device : playbackDevices()) {
-        if (device.description == name)
-            return device.alsaName;
-    }
-    return name;
+    return alsaNameFor(name, kDefaultDeviceItem, playbackDevices());
 }
 
-int runPlayCommand(int argc, char** argv) {
+int runPlayCommand(int argc, char** argv, const StreamIdentity& identity) {
     const std::vector<std::string> args = commandArguments(argc, argv);
     if (asksForHelp(args)) {
         std::cout << playUsage();
@@ -224,10 +237,11 @@ int runPlayCommand(int argc, char** argv) {
         ownApp = std::make_unique<QCoreApplication>(argc, argv);
 
     std::string error;
+    std::optional<StoredSettings> stored;
     std::optional<PlayOptions> options = parsePlayOptions(
         args,
-        [] {
-            const std::optional<StoredSettings> stored = SettingsStore().read();
+        [&stored] {
+            stored = SettingsStore().read();
             return headlessSettingsFrom(stored.value_or(StoredSettings{}));
         },
         error);
@@ -237,6 +251,13 @@ int runPlayCommand(int argc, char** argv) {
     }
     if (!options->settings.device.empty())
         options->settings.device = alsaDeviceFor(options->settings.device);
+    // The stored calibration of the device the play opens, its ceiling included.
+    if (stored) {
+        const std::string device =
+            options->settings.device.empty() ? kDefaultAlsaDevice : options->settings.device;
+        if (const Calibration* c = calibrationOf(stored->Calibrations, device))
+            options->settings.calibration = *c;
+    }
     ScriptSource script(options->scriptPath);
     if (!script.check(std::cerr))
         return 1;
@@ -244,7 +265,7 @@ int runPlayCommand(int argc, char** argv) {
         std::cerr << "tovinator: " << std::strerror(errno) << '\n';
         return 1;
     }
-    return ScriptPlay(*options, script).run();
+    return ScriptPlay(*options, script, identity).run();
 }
 
 } // namespace tovin

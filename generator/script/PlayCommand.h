@@ -2,6 +2,7 @@
 
 #include "HeadlessGenerator.h"
 #include "SettingsStore.h"
+#include "StreamIdentity.h"
 
 namespace tovin {
 
@@ -13,7 +14,8 @@ namespace tovin {
 // `argv[1]` is "--play". Creates a QCoreApplication when none exists.
 // Exit status as --render: 0 when the script ended normally, 1 when it ended with an error or
 // cannot be read, 2 for a bad command line; 130 after SIGINT, 143 after SIGTERM.
-int runPlayCommand(int argc, char** argv);
+// The sound server shows the stream as `identity` says.
+int runPlayCommand(int argc, char** argv, const StreamIdentity& identity = {});
 
 // The stored output settings as the headless generator takes them; every value at its default
 // when an index lies outside its list, as the window does at start-up.

@@ -13,13 +13,6 @@ bool oneOf(const std::string& value, const std::vector<std::string>& choices) {
     return std::find(choices.begin(), choices.end(), value) != choices.end();
 }
 
-// "  --name a|b|c" with its text in the usage's second column, the default in brackets.
-std::string choiceLine(const char* option, const OutputChoiceList& list, const char* text) {
-    std::string line = std::string("  ") + option + " " + list.valuesJoined();
-    line.resize(std::max<std::size_t>(line.size() + 2, 46), ' ');
-    return line + text + " (" + list.defaultValue() + ")\n";
-}
-
 // The options --render and --play share.
 std::string outputOptionsText() {
     return choiceLine("--bandwidth", bandwidthList(), "Bandbreite in Hz, Abtastrate doppelt so hoch") +
@@ -44,7 +37,11 @@ std::string outputOptionsText() {
            "                                              von 0.01); schaltet --stereo ein\n"
            "  --gapless                                   Skriptzeilen lückenlos hintereinander, Pausen "
            "exakt\n"
-           "                                              (eine WAV-Datei ist es immer)\n";
+           "                                              (eine WAV-Datei ist es immer)\n"
+           "  --notes                                     Notennamen in den Frequenzfeldern des Skripts "
+           "(A4, c#5,\n"
+           "                                              Bb3) als ihre Frequenz spielen\n"
+           "  --a4 HZ                                     Kammerton A4 für --notes, 415 bis 466 Hz (440)\n";
 }
 
 // One command's arguments: the file names in order and the options applied to `settings`.
@@ -92,6 +89,10 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
             parsed.settings.gaplessScripts = true;
             continue;
         }
+        if (arg == "--notes") {
+            parsed.settings.noteNames = true;
+            continue;
+        }
         if (arg == "--exact-length" || arg == "--band-limited") {
             (arg == "--exact-length" ? parsed.settings.signal.exactLength
                                      : parsed.settings.signal.bandLimited) = true;
@@ -120,9 +121,9 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
                 return std::nullopt;
             continue;
         }
-        static const std::array<const char*, 9> known{"--bandwidth",   "--resolution", "--buffers",
-                                                      "--buffer-size", "--wave",       "--passes",
-                                                      "--ramp",        "--route",      "--beat"};
+        static const std::array<const char*, 10> known{
+            "--bandwidth", "--resolution", "--buffers", "--buffer-size", "--wave",
+            "--passes",    "--ramp",       "--route",   "--beat",        "--a4"};
         if (std::find(known.begin(), known.end(), arg) == known.end()) {
             error = "Unbekannte Option " + arg;
             return std::nullopt;
@@ -194,6 +195,18 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
             }
             parsed.settings.stereo.on = true;
             parsed.settings.stereo.route = *route;
+        } else if (arg == "--a4") {
+            float hz = 0.0f;
+            try {
+                hz = IntlStrToFloat(value);
+            } catch (const ConversionError&) {
+                hz = 0.0f;
+            }
+            if (!ConcertPitch::allowed(hz)) {
+                error = "Ungültiger Wert '" + value + "' für --a4: erlaubt sind 415 bis 466 Hz";
+                return std::nullopt;
+            }
+            parsed.settings.concertPitch = hz;
         } else if (arg == "--beat") {
             const std::optional<int> beat = beatFromText(value);
             if (!beat) {
@@ -209,6 +222,13 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
 }
 
 } // namespace
+
+std::string choiceLine(const char* option, const OutputChoiceList& list, const char* text,
+                       const std::string& defaultValue) {
+    std::string line = std::string("  ") + option + " " + list.valuesJoined();
+    line.resize(std::max<std::size_t>(line.size() + 2, 46), ' ');
+    return line + text + " (" + (defaultValue.empty() ? list.defaultValue() : defaultValue) + ")\n";
+}
 
 std::string renderUsage() {
     return std::string("Aufruf: tovinator --render AUSGABE.wav [OPTIONEN] SKRIPT.tns\n"
@@ -239,7 +259,10 @@ std::string playUsage() {
            "(default)\n"
            "  --use-settings                              die gespeicherten Ausgabeeinstellungen des "
            "Generators\n"
-           "                                              verwenden; angegebene Optionen haben Vorrang\n";
+           "                                              verwenden; angegebene Optionen haben Vorrang\n"
+           "  --levels                                    zu jeder Ton- und Sweepzeile den Pegel in dBFS "
+           "zeigen\n"
+           "                                              (mit --use-settings auch kalibriert)\n";
 }
 
 std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args, std::string& error) {
@@ -283,6 +306,10 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
     const ExtraOption extra = [&](const std::string& option, const auto& nextValue, std::string&) {
         if (option == "--use-settings")
             return true;
+        if (option == "--levels") {
+            options.levels = true;
+            return true;
+        }
         if (option != "--device")
             return false;
         if (const std::optional<std::string> value = nextValue())

@@ -29,6 +29,11 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
 
 std::string renderUsage();
 
+// A usage line of a list's option: "  --name a|b|c", its text in the second column, the default
+// (the list's own unless given) in brackets.
+std::string choiceLine(const char* option, const OutputChoiceList& list, const char* text,
+                       const std::string& defaultValue = {});
+
 // The player's command line: tovinator --play SCRIPT.tns [OPTIONS], the render's options and
 // --device NAME and --use-settings.
 struct PlayOptions {
@@ -36,6 +41,7 @@ struct PlayOptions {
     HeadlessSettings settings;
     int passes = 0; // 0: a script that repeats plays until it is stopped
     bool useSettings = false;
+    bool levels = false; // --levels: each tone and sweep line shows its level
 };
 
 // Parses the arguments after "--play". With --use-settings the output settings start from

@@ -69,11 +69,13 @@ public:
             std::make_unique<OfflineSink>([this](const std::uint8_t* data, int size) { played(data, size); }),
             *this);
         m_generator = &generator;
-        const int bits = m_options.settings.soundQualityIndex == 0 ? 8 : 16;
         m_fs = generator.core().sampleRate();
         // A frame of every channel: silence and progress count frames.
-        m_channels = m_options.settings.stereo.channels();
-        m_bytesPerSample = bits / 8 * m_channels;
+        m_pcm = PcmFormat(resolutionEncoding(m_options.settings.soundQualityIndex),
+                          m_options.settings.stereo.channels());
+        const int bits = m_pcm.bits();
+        m_channels = m_pcm.channels();
+        m_bytesPerSample = m_pcm.frameBytes();
         if (!m_options.spectrogramPath.empty())
             m_picture = std::make_unique<Spectrogram>(m_fs);
         // Written beside the target and put in its place at the end, so that an existing file
@@ -157,7 +159,7 @@ private:
             m_written += size;
             showProgress();
             if (m_picture)
-                m_picture->addPcm(data, size, m_bytesPerSample / m_channels * 8, m_channels);
+                m_picture->addPcm(data, size, m_pcm);
         } catch (const WavWriteError& e) {
             writeFailed(e);
         }
@@ -235,6 +237,7 @@ private:
     std::unique_ptr<Spectrogram> m_picture;
     std::int32_t m_fs = 0;
     int m_channels = 1;
+    PcmFormat m_pcm;
     int m_bytesPerSample = 2;
     std::int64_t m_written = 0;
     std::int64_t m_delaySteps = 0;

@@ -5,6 +5,7 @@
 
 namespace tovin {
 
+class PlayerFieldSlots;
 class ToneFields;
 
 // What the script player needs of the generator around the output (the output itself it reaches
@@ -40,8 +41,14 @@ public:
     // One 100 ms step of a delay line.
     virtual void sleepStep() = 0;
 
+    // A frequency field of a script line as the host types it into the tone fields: as written,
+    // unless the host was asked to read note names.
+    virtual std::string frequencyText(const std::string& text) const { return text; }
     // The player starts on line `line` (counted from 1 again after a "repeat").
     virtual void lineStarted(int line) { (void)line; }
+    // The progress label is about to show line `line`, whose fields these are (lineSeconds tells how
+    // long it plays); with gapless scripts when its sound begins, else when the player starts it.
+    virtual void lineShown(int line, const PlayerFieldSlots& fields) { (void)line, (void)fields; }
     // A delay line has ended after `steps` steps (not called when it failed).
     virtual void delayFinished(std::int64_t steps) { (void)steps; }
     // A "repeat" line is about to start the script again; false ends the run there instead.

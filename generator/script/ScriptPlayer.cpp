@@ -22,12 +22,13 @@ public:
     Labels(ScriptHost& host, ScriptOutput& output, ScriptStream* stream)
         : m_host(host), m_output(output), m_stream(stream) {}
 
-    void show(const std::string& text) {
+    void show(int line, const PlayerFieldSlots& fields, const std::string& text) {
         if (!m_stream || (m_waiting.empty() && !m_stream->held())) {
+            m_host.lineShown(line, fields);
             m_host.setScriptLabel(text);
             return;
         }
-        m_waiting.push_back({-1, text});
+        m_waiting.push_back({-1, line, fields, text});
     }
 
     // The next sound goes into the stream: the labels waiting for it show when it begins.
@@ -47,9 +48,10 @@ public:
             const Waiting& w = m_waiting.front();
             if (m_stream->soundOpen() && (w.mark < 0 || w.mark > m_stream->soundingMark()))
                 return;
-            const std::string text = w.text;
+            const Waiting shown = w;
             m_waiting.pop_front();
-            m_host.setScriptLabel(text);
+            m_host.lineShown(shown.line, shown.fields);
+            m_host.setScriptLabel(shown.text);
         }
     }
 
@@ -73,6 +75,8 @@ public:
 private:
     struct Waiting {
         int mark;
+        int line;
+        PlayerFieldSlots fields;
         std::string text;
     };
     ScriptHost& m_host;
@@ -102,7 +106,7 @@ public:
                 if (!m_host.scriptDialogVisible())
                     break; // cancelled meanwhile
             }
-            m_labels.show(ScriptPlayer::lineLabel(m_lineCounter, keyword));
+            m_labels.show(m_lineCounter, m_slots, ScriptPlayer::lineLabel(m_lineCounter, keyword));
             m_host.lineStarted(m_lineCounter);
             act(keyword);
 
@@ -142,7 +146,7 @@ private:
         m_fields.setActivePage(TonePage::Constant);
         m_host.repaintMainWindow();
         m_fields.setChecked(ToneCheck::chkLoop, false);
-        m_fields.setText(ToneText::fEdit, m_slots.field(2));
+        m_fields.setText(ToneText::fEdit, m_host.frequencyText(m_slots.field(2)));
         m_fields.setText(ToneText::Duration, m_slots.field(3));
         m_fields.setText(ToneText::Pulses, m_slots.field(4));
         m_fields.setText(ToneText::DutyCycle, m_slots.field(5));
@@ -154,8 +158,8 @@ private:
         m_fields.setActivePage(TonePage::Sweep);
         m_host.repaintMainWindow();
         m_fields.setChecked(ToneCheck::chkLoop, false);
-        m_fields.setText(ToneText::fInit, m_slots.field(2));
-        m_fields.setText(ToneText::fFinal, m_slots.field(3));
+        m_fields.setText(ToneText::fInit, m_host.frequencyText(m_slots.field(2)));
+        m_fields.setText(ToneText::fFinal, m_host.frequencyText(m_slots.field(3)));
         m_fields.setText(ToneText::Duration, m_slots.field(4));
         m_fields.setText(ToneText::Pulses, m_slots.field(5));
         m_fields.setText(ToneText::DutyCycle, m_slots.field(6));

@@ -1,5 +1,7 @@
 #include "ScriptSource.h"
 
+#include "ScriptTime.h"
+
 #include "NumberReaders.h"
 #include "ScriptLines.h"
 
@@ -140,12 +142,11 @@ std::optional<double> scriptSeconds(std::istream& in, int passes) {
             const std::string line = trimControlChars(reader.readLine());
             fields.split(reader.lineTooLong() ? std::string_view() : std::string_view(line));
             const std::string& keyword = fields.field(1);
-            if (keyword == "tone" || keyword == "sweep") {
-                // Read as the tone fields read it; a period that is not positive plays no time.
-                const int period = LenientWholeNumber(fields.field(keyword == "tone" ? 3 : 4));
-                seconds += period > 0 ? period : 0;
-            } else if (keyword == "delay") {
-                seconds += StrToIntStrict(fields.field(2));
+            if (keyword == "tone" || keyword == "sweep" || keyword == "delay") {
+                const std::optional<double> line = lineSeconds(fields);
+                if (!line)
+                    return std::nullopt;
+                seconds += *line;
             } else if (keyword == "repeat") {
                 if (passes <= 0)
                     return std::nullopt;

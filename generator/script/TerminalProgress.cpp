@@ -1,24 +1,14 @@
 #include "TerminalProgress.h"
 
+#include "ClockText.h"
+
 #include <cerrno>
-#include <cmath>
-#include <cstdio>
 
 #include <unistd.h>
 
 namespace tovin {
 
 namespace {
-
-std::string clockText(double seconds) {
-    const long long whole = static_cast<long long>(std::floor(std::max(0.0, seconds)));
-    char text[32];
-    if (whole >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
-    return text;
-}
 
 constexpr auto kInterval = std::chrono::milliseconds(200);
 

@@ -1,5 +1,8 @@
 #include "OutputChoices.h"
 
+#include "PcmFormat.h"
+#include "WaveForms.h"
+
 #include <algorithm>
 
 namespace tovin {
@@ -23,8 +26,16 @@ const OutputChoiceList& bandwidthList() {
     return list;
 }
 
+// The PCM format's resolution list, in its order.
 const OutputChoiceList& resolutionList() {
-    static const OutputChoiceList list{{"8 bit", "16 bit"}, {"8", "16"}, kDefaultResolutionIndex};
+    static const OutputChoiceList list = [] {
+        OutputChoiceList l{{}, {}, kDefaultResolutionIndex};
+        for (const SampleEncoding e : resolutionEncodings()) {
+            l.texts.emplace_back(encodingInfo(e).listText);
+            l.values.emplace_back(encodingInfo(e).commandValue);
+        }
+        return l;
+    }();
     return list;
 }
 
@@ -40,9 +51,16 @@ const OutputChoiceList& bufferSizeList() {
     return list;
 }
 
+// The wave table's command-line names, in the order of the window's list.
 const OutputChoiceList& waveList() {
-    static const OutputChoiceList list{
-        {"sine", "square", "triangle"}, {"sine", "square", "triangle"}, kDefaultWaveIndex};
+    static const OutputChoiceList list = [] {
+        OutputChoiceList l{{}, {}, kDefaultWaveIndex};
+        for (const WaveFormInfo& w : waveForms()) {
+            l.texts.emplace_back(w.commandName);
+            l.values.emplace_back(w.commandName);
+        }
+        return l;
+    }();
     return list;
 }
 

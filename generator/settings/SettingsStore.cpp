@@ -9,8 +9,12 @@
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
+
+#include "NoteNames.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -108,6 +112,19 @@ constexpr const char* kStereoBeat = "StereoBeat";
 // The option "gapless scripts", likewise.
 constexpr const char* kGaplessScripts = "GaplessScripts";
 
+// The concert pitch, the note entry and the calibrations, likewise.
+constexpr const char* kConcertPitch = "ConcertPitch";
+constexpr const char* kNoteEntry = "NoteEntry";
+constexpr int kStandardPitchTenths = 4400;
+// One calibration's values: the key "Calibration<n><part>".
+QString calibrationKey(std::size_t n, const char* part) {
+    return QStringLiteral("Calibration%1%2").arg(n).arg(QLatin1String(part));
+}
+// Readings, ceilings and frequencies as whole numbers: hundredths of a dB or a Hz, microvolts.
+double unitScale(MeterUnit unit) {
+    return unit == MeterUnit::SoundPressure ? 100.0 : 1e6;
+}
+
 // A value written only while it is set: missing or unreadable reads as 0.
 int optionalNumber(const QSettings& file, const char* key) {
     return wholeNumber(file.value(QLatin1String(key))).value_or(0);
@@ -126,6 +143,62 @@ StereoOptions readStereo(const QSettings& file) {
     if (beat >= -StereoOptions::kMaxBeatCentiHz && beat <= StereoOptions::kMaxBeatCentiHz)
         stereo.beatCentiHz = beat;
     return stereo;
+}
+
+// A device's name in the file: percent-encoded, so that no character of it (a comma, a quote, a
+// line end) means anything to the file's format.
+std::string encodedDevice(const std::string& device) {
+    return QUrl::toPercentEncoding(QString::fromStdString(device)).toStdString();
+}
+
+std::vector<DeviceCalibration> readCalibrations(const QSettings& file) {
+    std::vector<DeviceCalibration> calibrations;
+    for (std::size_t n = 1; n <= StoredSettings::kMaxCalibrations; ++n) {
+        const QVariant device = file.value(calibrationKey(n, "Device"));
+        if (!device.isValid())
+            break;
+        const std::optional<int> unit = wholeNumber(file.value(calibrationKey(n, "Unit")));
+        const std::optional<int> reading = wholeNumber(file.value(calibrationKey(n, "Reading")));
+        const std::optional<int> level = wholeNumber(file.value(calibrationKey(n, "Level")));
+        const std::optional<int> frequency = wholeNumber(file.value(calibrationKey(n, "Frequency")));
+        const QVariant ceilingValue = file.value(calibrationKey(n, "Ceiling"));
+        const std::optional<int> ceiling = wholeNumber(ceilingValue);
+        if (device.typeId() != QMetaType::QString || !unit || (*unit != 0 && *unit != 1) || !reading || !level ||
+            !frequency || (ceilingValue.isValid() && !ceiling))
+            continue;
+        DeviceCalibration c;
+        c.device = QUrl::fromPercentEncoding(device.toString().toLatin1()).toStdString();
+        c.calibration.unit = static_cast<MeterUnit>(*unit);
+        const double scale = unitScale(c.calibration.unit);
+        c.calibration.reading = *reading / scale;
+        c.calibration.level = *level;
+        c.calibration.frequency = *frequency / 100.0;
+        if (ceiling)
+            c.calibration.ceiling = *ceiling / scale;
+        if (!c.device.empty() && c.calibration.valid())
+            calibrations.push_back(c);
+    }
+    return calibrations;
+}
+
+void writeCalibrations(const std::vector<DeviceCalibration>& calibrations, std::string& text) {
+    std::size_t n = 0;
+    for (const DeviceCalibration& c : calibrations) {
+        if (++n > StoredSettings::kMaxCalibrations)
+            break;
+        const double scale = unitScale(c.calibration.unit);
+        const auto line = [&](const char* part, const std::string& value) {
+            text += calibrationKey(n, part).toStdString() + "=" + value + "\n";
+        };
+        const auto number = [](double v) { return std::to_string(std::llround(v)); };
+        line("Device", encodedDevice(c.device));
+        line("Unit", std::to_string(static_cast<int>(c.calibration.unit)));
+        line("Reading", number(c.calibration.reading * scale));
+        line("Level", std::to_string(c.calibration.level));
+        line("Frequency", number(c.calibration.frequency * 100.0));
+        if (c.calibration.ceiling)
+            line("Ceiling", number(*c.calibration.ceiling * scale));
+    }
 }
 
 // Every stored index must name an item of its list: a list left without a selection would leave
@@ -187,6 +260,11 @@ std::optional<StoredSettings> SettingsStore::read() const {
     settings.signal.bandLimited = optionalNumber(file, kBandLimited) != 0;
     settings.Stereo = readStereo(file);
     settings.GaplessScripts = optionalNumber(file, kGaplessScripts) != 0;
+    const int pitch = optionalNumber(file, kConcertPitch);
+    if (ConcertPitch::allowed(pitch / 10.0))
+        settings.ConcertPitchTenths = pitch;
+    settings.NoteEntry = optionalNumber(file, kNoteEntry) != 0;
+    settings.Calibrations = readCalibrations(file);
     return settings;
 }
 
@@ -217,6 +295,11 @@ bool SettingsStore::write(const StoredSettings& settings) const {
     }
     if (settings.GaplessScripts)
         text += std::string(kGaplessScripts) + "=1\n";
+    if (settings.ConcertPitchTenths != kStandardPitchTenths && ConcertPitch::allowed(settings.concertPitch()))
+        text += std::string(kConcertPitch) + "=" + std::to_string(settings.ConcertPitchTenths) + "\n";
+    if (settings.NoteEntry)
+        text += std::string(kNoteEntry) + "=1\n";
+    writeCalibrations(settings.Calibrations, text);
     const std::string path = QFile::encodeName(filePath()).toStdString();
     // On a thread of its own: a file system that stops answering must not keep the window from
     // closing. The work owns what it uses, since it may outlive this call.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Calibration.h"
 #include "OutputChoices.h"
 #include "SignalOptions.h"
 #include "StereoOptions.h"
@@ -8,6 +9,8 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tovin {
 
@@ -38,6 +41,17 @@ struct StoredSettings {
     StereoOptions Stereo = {};
     // The option "gapless scripts", stored as "GaplessScripts" the same way: only while it is on.
     bool GaplessScripts = false;
+    // The concert pitch A4 in tenths of a hertz, stored as "ConcertPitch" only while it is not 440 Hz;
+    // missing, unreadable or outside 415 to 466 Hz: 440 Hz.
+    int ConcertPitchTenths = 4400;
+    // The option "Notennamen eingeben", stored as "NoteEntry" only while it is on.
+    bool NoteEntry = false;
+    // The calibrations of the output devices, at most kMaxCalibrations, stored as "Calibration1Device",
+    // "Calibration1Unit", ... only while there are any. One that cannot be read is left out.
+    std::vector<DeviceCalibration> Calibrations = {};
+    static constexpr std::size_t kMaxCalibrations = 16;
+
+    double concertPitch() const { return ConcertPitchTenths / 10.0; }
 
     bool operator==(const StoredSettings&) const = default;
 };

@@ -42,12 +42,6 @@ QString catalogueText(TextId id) {
         return QStringLiteral("Speicher 4");
     case TextId::LogarithmicSweep:
         return QStringLiteral("Logarithmische Änderung");
-    case TextId::Sine:
-        return QStringLiteral("Sinus");
-    case TextId::Square:
-        return QStringLiteral("Rechteck");
-    case TextId::Triangular:
-        return QStringLiteral("Dreieck");
     case TextId::Loop:
         return QStringLiteral("Schleife");
     case TextId::PositiveOffset:
@@ -120,6 +114,18 @@ QString catalogueText(TextId id) {
         return QStringLiteral("Abbrechen");
     case TextId::HelpButton:
         return QStringLiteral("&Hilfe");
+    case TextId::NoteEntryItem:
+        return QStringLiteral("&Notennamen eingeben");
+    case TextId::ConcertPitchItem:
+        return QStringLiteral("Kammerton &A4...");
+    case TextId::ConcertPitchTitle:
+        return QStringLiteral("Kammerton");
+    case TextId::CalibrateItem:
+        return QStringLiteral("&Pegel kalibrieren...");
+    case TextId::CalibrateTitle:
+        return QStringLiteral("Pegel kalibrieren");
+    case TextId::MeasureResponseItem:
+        return QStringLiteral("Frequenzgang &messen...");
     }
     return {};
 }

@@ -28,9 +28,6 @@ enum class TextId {
     Memory3,
     Memory4,
     LogarithmicSweep,
-    Sine,
-    Square,
-    Triangular,
     Loop,
     PositiveOffset,
     FileMenu,
@@ -70,6 +67,14 @@ enum class TextId {
     OkButton,
     CancelButton,
     HelpButton,
+    // Levels and pitch: the menu items, the concert pitch and the calibration dialogs
+    NoteEntryItem,
+    ConcertPitchItem,
+    ConcertPitchTitle,
+    CalibrateItem,
+    CalibrateTitle,
+    // The frequency response measurement's menu item (TfrmMeasure)
+    MeasureResponseItem,
 };
 
 QString catalogueText(TextId id);

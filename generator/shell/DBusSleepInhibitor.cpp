@@ -1,6 +1,8 @@
 #include "DBusSleepInhibitor.h"
 
 #include "DBusScreenSaver.h"
+#include "ScreenSaverOrPortal.h"
+#include "WindowFrame.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -122,7 +124,10 @@ std::unique_ptr<ScreenSaverBus> makeSleepInhibitor(bool sandboxed) {
 
 std::unique_ptr<ScreenSaverBus> makeDesktopInhibitors() {
     auto group = std::make_unique<ScreenSaverBusGroup>();
-    group->add(std::make_unique<DBusScreenSaver>(QDBusConnection::sessionBus()));
+    if (runningOnWayland())
+        group->add(std::make_unique<ScreenSaverOrPortal>(QDBusConnection::sessionBus()));
+    else
+        group->add(std::make_unique<DBusScreenSaver>(QDBusConnection::sessionBus()));
     group->add(makeSleepInhibitor(runningSandboxed()));
     return group;
 }

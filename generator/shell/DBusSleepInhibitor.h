@@ -61,7 +61,8 @@ bool runningSandboxed(const QString& marker = QStringLiteral("/.flatpak-info"));
 std::unique_ptr<ScreenSaverBus> makeSleepInhibitor(bool sandboxed);
 
 // What the generator holds while a tone plays with "Wenn eingeschaltet Bildschirmschoner
-// deaktivieren" checked: the screen saver's service and the sleep inhibition.
+// deaktivieren" checked: the screen saver's service (on Wayland the portal where the desktop has no
+// such service, ScreenSaverOrPortal.h) and the sleep inhibition.
 std::unique_ptr<ScreenSaverBus> makeDesktopInhibitors();
 
 } // namespace tovin

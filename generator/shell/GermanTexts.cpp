@@ -2,6 +2,7 @@
 #include "Catalogue.h"
 #include "TfrmGeneratorUi.h"
 #include "WaveFormList.h"
+#include "WaveForms.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,10 +38,9 @@ void TfrmGeneratorUi::retranslateUi() {
     Memory3->setText(catalogueText(T::Memory3));
     Memory4->setText(catalogueText(T::Memory4));
     Logarithmic->setText(catalogueText(T::LogarithmicSweep));
-    // Only the item texts change: each item keeps its glyph.
-    WaveForm->setItemText(0, catalogueText(T::Sine));
-    WaveForm->setItemText(1, catalogueText(T::Square));
-    WaveForm->setItemText(2, catalogueText(T::Triangular));
+    // Only the item texts change: each item keeps its glyph. The wave table holds them.
+    for (const WaveFormInfo& w : waveForms())
+        WaveForm->setItemText(w.number, QString::fromUtf8(w.listText));
     chkLoop->setText(catalogueText(T::Loop));
     chkPositiveOffset->setText(catalogueText(T::PositiveOffset));
     File1->setTitle(QLatin1Char('&') + catalogueText(T::FileMenu));
@@ -71,6 +71,10 @@ void TfrmGeneratorUi::retranslateUi() {
     setLabel(Label12, T::ResolutionLabel);
     setLabel(Label17, T::BuffersLabel);
     SoundOptions1->setText(catalogueText(T::SoundOptionsItem));
+    NoteEntry1->setText(catalogueText(T::NoteEntryItem));
+    ConcertPitch1->setText(catalogueText(T::ConcertPitchItem));
+    Calibrate1->setText(catalogueText(T::CalibrateItem));
+    MeasureResponse1->setText(catalogueText(T::MeasureResponseItem));
 }
 
 } // namespace tovin

@@ -26,14 +26,15 @@ CommandLineAction classifyCommandLine(const QStringList& arguments) {
     return arguments.isEmpty() ? CommandLineAction::None : classifyArgument(arguments.first().toStdString());
 }
 
+StreamIdentity generatorStreamIdentity() {
+    // The sound server's mixer shows the stream under the program's name and icon.
+    return {catalogueText(TextId::ProductName).toStdString(), "test", kGeneratorDesktopId};
+}
+
 GeneratorStartup::GeneratorStartup(QStringList arguments, StartupOptions options)
     : m_arguments(std::move(arguments)), m_options(std::move(options)) {
     if (!m_options.makeBackend)
-        m_options.makeBackend = [] {
-            // The sound server's mixer shows the stream under the program's name and icon.
-            return makeAlsaBackend(
-                {catalogueText(TextId::ProductName).toStdString(), "test", kGeneratorDesktopId});
-        };
+        m_options.makeBackend = [] { return makeAlsaBackend(generatorStreamIdentity()); };
     if (!m_options.devices)
         m_options.devices = [] { return playbackDevices(); };
     if (!m_options.sleep)

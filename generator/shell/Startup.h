@@ -5,6 +5,7 @@
 
 #include "CommandLineArgument.h"
 #include "DeviceList.h"
+#include "StreamIdentity.h"
 #include "ToolkitTranslations.h"
 
 #include <functional>
@@ -22,6 +23,9 @@ class TAboutBox;
 class TfrmGenerator;
 class TfrmScript;
 class TfrmStartSplash;
+
+// How the sound server's mixer shows the generator's stream, in the window and for --play.
+StreamIdentity generatorStreamIdentity();
 
 // `arguments` without the program name; only the first one counts (classifyArgument).
 CommandLineAction classifyCommandLine(const QStringList& arguments);

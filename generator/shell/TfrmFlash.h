@@ -6,7 +6,8 @@
 
 namespace tovin {
 
-// The finish flash: a borderless window that covers the screen black and white three times.
+// The finish flash: a borderless window that covers the screen black and white three times (on
+// Wayland a full-screen window, as the compositor places windows itself).
 // It has no controls; it is created at start-up and kept hidden between flashes.
 class TfrmFlash : public QWidget {
     Q_OBJECT

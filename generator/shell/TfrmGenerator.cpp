@@ -12,7 +12,9 @@
 #include "TfrmSignalView.h"
 #include "UpDown.h"
 #include "WaveFormList.h"
+#include "WaveForms.h"
 #include "WindowFrame.h"
+#include "WindowReadouts.h"
 #include "WindowSettingsView.h"
 
 #include <QAction>
@@ -43,6 +45,7 @@ TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
     setWindowTitle(catalogueText(TextId::ProductName));
     setWindowIcon(QIcon(QStringLiteral(":/tovinator.png")));
     m_ui.setupUi(this);
+    m_readouts = std::make_unique<WindowReadouts>(m_ui);
     m_core = std::make_unique<GeneratorCore>(m_toneFields, static_cast<GeneratorView&>(*this),
                                              std::move(setup.backend), alsaNamesOf(m_devices),
                                              m_screenSaverBus.get());
@@ -50,6 +53,7 @@ TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
     m_presets = std::make_unique<PresetBank>(m_toneFields, *m_settingsView, *m_settingsView);
     bindEvents();
     bindPresets();
+    bindReadouts();
     FormCreate();
     // Centred on the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -64,14 +68,10 @@ TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
 TfrmGenerator::~TfrmGenerator() = default;
 
 void TfrmGenerator::FormCreate() {
-    // 1. The glyphs, attached to the wave-form items as their pictures.
-    const struct {
-        const char* resource;
-        const char* text;
-    } waves[] = {{"SINE", "Sine"}, {"SQUARE", "Square"}, {"TRIANGULAR", "Triangular"}};
-    for (const auto& w : waves) {
-        m_ui.WaveForm->addItem(QString::fromLatin1(w.text));
-        m_ui.WaveForm->setItemData(m_ui.WaveForm->count() - 1, loadGlyph(QString::fromLatin1(w.resource)),
+    // 1. The glyphs, attached to the wave-form items as their pictures, in the wave table's order.
+    for (const WaveFormInfo& w : waveForms()) {
+        m_ui.WaveForm->addItem(QString::fromLatin1(w.designText));
+        m_ui.WaveForm->setItemData(m_ui.WaveForm->count() - 1, loadGlyph(QString::fromLatin1(w.glyph)),
                                    GlyphRole);
     }
     m_ui.WaveForm->setCurrentIndex(-1);
@@ -97,6 +97,7 @@ void TfrmGenerator::FormCreate() {
     guarded([this] { m_core->applyOutputSettingsAtCreation(); });
     // 11. A tone settings file named on the command line.
     loadCommandLineSettings();
+    refreshReadouts();
     m_ui.OnButton->setFocus();
 }
 
@@ -156,6 +157,7 @@ void TfrmGenerator::About1Click() {
 }
 
 void TfrmGenerator::OnButtonClick() {
+    takeTypedNotes();
     guarded([this] { m_core->switchOnOrOff(); });
 }
 
@@ -200,6 +202,15 @@ void TfrmGenerator::setOutputSettingsEnabled(bool enabled) {
 
 void TfrmGenerator::setLedRunning(bool running) {
     m_outputPanel.setLedRunning(running);
+    // The time left of the tone counts from its start notification.
+    if (running) {
+        m_toneTimeLeft.started(static_cast<double>(m_clock.elapsed()) / 1000.0);
+        m_timeLeftTimer.start();
+    } else {
+        m_toneTimeLeft.stopped();
+        m_timeLeftTimer.stop();
+    }
+    showTimeLeft();
 }
 
 bool TfrmGenerator::flashWhenFinished() const {

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "Calibration.h"
 #include "DeviceList.h"
 #include "GeneratorView.h"
 #include "SettingsStore.h"
+#include "TfrmCalibration.h"
 #include "TfrmFlash.h"
 #include "TfrmFrequencySlider.h"
 #include "TfrmGeneratorUi.h"
+#include "ToneTimeLeft.h"
 #include "WindowFrequencyMarks.h"
 #include "WindowOutputPanel.h"
 #include "WindowToneFields.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -19,6 +24,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLineEdit;
 class QFileDialog;
 class QMenu;
 
@@ -29,8 +35,11 @@ class GeneratorCore;
 class PresetBank;
 class ScreenSaverBus;
 class TAboutBox;
+class TfrmConcertPitch;
 class TfrmScript;
+class WindowReadouts;
 class TfrmSoundOptions;
+class TfrmMeasure;
 class StereoOptionsBox;
 class SignalViewControl;
 class WindowSettingsView;
@@ -47,7 +56,10 @@ struct GeneratorSetup {
 
 // The generator's main window. Every tone setting is the text or state of one of its controls (its
 // Ui struct); the window binds them to the core, which it is the view of, and keeps the handlers.
-class TfrmGenerator : public QMainWindow, private GeneratorView, private FrequencySliderHost {
+class TfrmGenerator : public QMainWindow,
+                      private GeneratorView,
+                      private FrequencySliderHost,
+                      private ReferenceTone {
     Q_OBJECT
 public:
     explicit TfrmGenerator(GeneratorSetup setup, QWidget* parent = nullptr);
@@ -89,6 +101,9 @@ public:
     // (TfrmGeneratorSoundOptions.cpp).
     void SoundOptions1Click();
     TfrmSoundOptions* soundOptionsDialog() const { return m_soundOptions; }
+    // Stops the tone and opens the frequency response measurement (TfrmGeneratorMeasure.cpp).
+    void MeasureResponse1Click();
+    TfrmMeasure* measureDialog() const { return m_measure; }
     // The clean-signal options the window plays with.
     SignalOptions signalOptions() const { return m_toneFields.signalOptions(); }
 
@@ -116,6 +131,30 @@ public:
     void Runscript(const QString& filename);
     // Starts the script editor found in `folder`, without arguments and without waiting for it.
     static void startEditor(const QString& folder);
+
+    // Levels and pitch (TfrmGeneratorReadouts.cpp): the readouts beside the fields, the concert
+    // pitch, typed notes, the calibrations of the devices and the time left of a playing tone.
+    void ConcertPitch1Click();
+    void Calibrate1Click();
+    double concertPitch() const { return m_concertPitch; }
+    void setConcertPitch(double hz);
+    // The option "Notennamen eingeben" (the menu item's mark).
+    bool noteEntry() const;
+    const std::vector<DeviceCalibration>& calibrations() const { return m_calibrations; }
+    // The device WaveDevice names now, by its ALSA name, and its calibration, if any.
+    std::string chosenDevice() const;
+    const Calibration* chosenCalibration() const;
+    // Gives the chosen device this calibration, or takes its calibration away.
+    void setChosenCalibration(const std::optional<Calibration>& calibration);
+    WindowReadouts& readouts() { return *m_readouts; }
+    TfrmCalibration* calibrationDialog() const { return m_calibrationDialog; }
+    TfrmConcertPitch* concertPitchDialog() const { return m_pitchDialog; }
+    // Shows the readouts for the fields as they stand; a level above a ceiling is lowered.
+    void refreshReadouts();
+    // With note entry on, a note typed into the frequency field becomes its frequency, as if the
+    // user had typed that; false when the field holds no note.
+    bool takeTypedNote(QLineEdit* field);
+    void takeTypedNotes();
 
     // Runs an event handler so that no exception leaves it: errors are shown in a modal box.
     void guarded(const std::function<void()>& handler) override;
@@ -152,6 +191,7 @@ private:
     void runFlash() override;
     bool freqSliderChecked() const override;
     void frequenciesChecked(std::int32_t fs) override;
+    std::optional<std::int32_t> highestLevel() const override;
 
     // FrequencySliderHost, in TfrmGeneratorSlider.cpp.
     std::string frequencyText() const override;
@@ -175,6 +215,19 @@ private:
     void loadCommandLineSettings();
     void makeToneSettingsDialogs();
     void toneSettingsCommand(bool save);
+    // TfrmGeneratorReadouts.cpp
+    // ReferenceTone: the calibration dialog's tone, through the fields as a user would set them.
+    void playReference(const std::string& frequency, int level) override;
+    void stopReference() override;
+    bool referencePlaying() const override;
+    std::int32_t referenceSampleRate() const override;
+    int highestReferenceLevel() const override;
+    void calibrationChosen(const std::optional<Calibration>& calibration) override;
+    void bindReadouts();
+    void markRefusedLevel(bool refused);
+    void showTimeLeft();
+    // Whether the user's typing of a note must be left alone, not repaired as a number.
+    bool typingANote(QLineEdit* field) const;
 
     // Declared before the core, which releases the screen saver through it when it goes.
     std::unique_ptr<ScreenSaverBus> m_screenSaverBus;
@@ -182,6 +235,24 @@ private:
     WindowToneFields m_toneFields;
     WindowOutputPanel m_outputPanel;
     WindowFrequencyMarks m_frequencyMarks;
+    // The readouts and what they read, before the core, which may still tell the view of a stop.
+    std::unique_ptr<WindowReadouts> m_readouts;
+    static constexpr double ConcertPitchDefault = 440.0;
+    double m_concertPitch = ConcertPitchDefault;
+    std::vector<DeviceCalibration> m_calibrations;
+    TfrmCalibration* m_calibrationDialog = nullptr; // made by its first use
+    TfrmConcertPitch* m_pitchDialog = nullptr;      // likewise
+    ToneTimeLeft m_toneTimeLeft;
+    QElapsedTimer m_clock;
+    QTimer m_timeLeftTimer;
+    // The fields as they were before the reference tone took them, while it plays.
+    struct FieldsBeforeReference {
+        TonePage page;
+        std::string frequency, level, pulses;
+        int wave;
+        bool loop, offset;
+    };
+    std::optional<FieldsBeforeReference> m_beforeReference;
     std::unique_ptr<GeneratorCore> m_core;
     std::unique_ptr<WindowSettingsView> m_settingsView;
     std::unique_ptr<PresetBank> m_presets;
@@ -193,6 +264,7 @@ private:
     QPointer<TfrmFlash> m_flash;
     QPointer<TfrmFrequencySlider> m_slider;
     TfrmSoundOptions* m_soundOptions = nullptr; // made by its first use
+    TfrmMeasure* m_measure = nullptr;           // made by its first use
     StereoOptionsBox* m_stereoBox = nullptr;    // the dialog's per-ear group
     QCheckBox* m_gaplessBox = nullptr;          // the dialog's "Lückenlose Skripte"
     // The signal view and its menu item; goes before the core whose output it listens to.

@@ -2,6 +2,7 @@
 #include "FrequencySteps.h"
 #include "GeneratorCore.h"
 #include "HelpSystem.h"
+#include "NumberReaders.h"
 #include "TfrmGenerator.h"
 #include "TfrmSignalView.h"
 #include "WaveFormList.h"
@@ -41,9 +42,25 @@ void TfrmGenerator::bindEvents() {
         const ToneText field = t.field;
         QLineEdit* edit = t.edit;
         connect(edit, &QLineEdit::textChanged, this, [this, &core, field, edit] {
+            // With note entry on, a note being typed is left to the user until the field is left.
+            if (typingANote(edit)) {
+                m_frequencyMarks.textChanged(field, edit->text());
+                return;
+            }
+            std::optional<float> asked;
+            if (field == ToneText::Amplitude) {
+                try {
+                    asked = IntlStrToFloat(edit->text().toStdString());
+                } catch (const ConversionError&) {
+                }
+            }
             guarded([&core, field] { core.toneTextChanged(field); });
             // The text as the guard left it: a repaired text counts, not the one typed.
             m_frequencyMarks.textChanged(field, edit->text());
+            if (field == ToneText::Amplitude) {
+                const std::optional<std::int32_t> highest = highestLevel();
+                markRefusedLevel(highest && asked && *asked > static_cast<float>(*highest));
+            }
         });
     }
     // Clicks: a mark changed by the user or by code.
@@ -87,6 +104,7 @@ void TfrmGenerator::bindEvents() {
     connect(m_ui.OpenPandrel1, &QAction::triggered, this, [this] { OpenPandrel1Click(); });
     connect(m_ui.FreqSlider1, &QAction::triggered, this, [this] { FreqSlider1Click(); });
     connect(m_ui.SoundOptions1, &QAction::triggered, this, [this] { SoundOptions1Click(); });
+    connect(m_ui.MeasureResponse1, &QAction::triggered, this, [this] { MeasureResponse1Click(); });
     m_signalView = std::make_unique<SignalViewControl>(m_ui.SignalView1, this, *m_core);
     // Flashscreenwhenfinished1 only carries its check mark, read at each stop. The screen-saver
     // option is followed at once, also when code sets it: the inhibition may have to go.
@@ -124,6 +142,9 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* e) {
         const int handler = watched->property(LeaveHandlerProperty).toInt();
         if (handler && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             GeneratorCore& core = *m_core;
+            // A typed note becomes its frequency before the recompute reads the field.
+            if (auto* field = qobject_cast<QLineEdit*>(watched))
+                takeTypedNote(field);
             if (handler == LeaveRecompute)
                 guarded([&core] { core.toneFieldsLeft(); });
             else

@@ -71,6 +71,14 @@ void TfrmGeneratorUi::setupMenu(QMainWindow* window) {
     separator(Recall1, "N7");
     SoundOptions1 = item(Recall1, "SoundOptions1", QStringLiteral("&Sound Options..."));
     SoundOptions1->setProperty(HelpPageProperty, QStringLiteral("klangoptionen.html"));
+    separator(Recall1, "N8");
+    NoteEntry1 = checkItem(Recall1, "NoteEntry1", QStringLiteral("&Note Names in Frequency Fields"), false);
+    ConcertPitch1 = item(Recall1, "ConcertPitch1", QStringLiteral("Concert &Pitch..."));
+    Calibrate1 = item(Recall1, "Calibrate1", QStringLiteral("&Calibrate Level..."));
+    for (QAction* a : {NoteEntry1, ConcertPitch1, Calibrate1})
+        a->setProperty(HelpPageProperty, QStringLiteral("pegel-und-noten.html"));
+    MeasureResponse1 = item(Recall1, "MeasureResponse1", QStringLiteral("&Measure Frequency Response..."));
+    MeasureResponse1->setProperty(HelpPageProperty, QStringLiteral("frequenzgang.html"));
 
     About1 = MainMenu1->addMenu(QStringLiteral("&Help"));
     About1->setObjectName(QStringLiteral("About1"));

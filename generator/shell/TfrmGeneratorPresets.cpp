@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <cmath>
 
 namespace tovin {
 
@@ -109,6 +110,7 @@ void TfrmGenerator::MemoryClick(int slot) {
 }
 
 void TfrmGenerator::StoreClick(int slot) {
+    takeTypedNotes();
     guarded([this, slot] { m_presets->store(slot); });
 }
 
@@ -127,11 +129,17 @@ void TfrmGenerator::MemEditKeyDown(int slot, int key) {
 void TfrmGenerator::ReadStoredSettings() {
     const StoredSettings applied = tovin::ReadStoredSettings(m_settingsStore, *m_settingsView, m_toneFields);
     setGaplessScripts(applied.GaplessScripts);
+    m_concertPitch = applied.concertPitch();
+    m_ui.NoteEntry1->setChecked(applied.NoteEntry);
+    m_calibrations = applied.Calibrations;
 }
 
 bool TfrmGenerator::WriteStoredSettings() {
     StoredSettings current = CurrentSettings(*m_settingsView, m_toneFields);
     current.GaplessScripts = gaplessScripts();
+    current.ConcertPitchTenths = static_cast<int>(std::lround(m_concertPitch * 10.0));
+    current.NoteEntry = noteEntry();
+    current.Calibrations = m_calibrations;
     return m_settingsStore.write(current);
 }
 

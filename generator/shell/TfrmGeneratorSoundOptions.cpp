@@ -29,6 +29,8 @@ void TfrmGenerator::SoundOptions1Click() {
             m_toneFields.setSignalOptions(m_soundOptions->signalOptions());
             setStereoOptions(m_stereoBox->options());
             setGaplessScripts(m_gaplessBox->isChecked());
+            // A band-limited shape has a level of its own.
+            refreshReadouts();
         });
     }
     m_soundOptions->showSignalOptions(m_toneFields.signalOptions());

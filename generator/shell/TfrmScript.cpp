@@ -29,6 +29,12 @@ TfrmScript::TfrmScript(QWidget* mainWindow, GeneratorCore& output)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(0, 12, 202, 16);
     Label1->setAlignment(Qt::AlignCenter);
+    lblTime = new QLabel(this);
+    lblTime->setObjectName(QStringLiteral("lblTime"));
+    lblTime->setGeometry(0, 28, 202, 14);
+    lblTime->setAlignment(Qt::AlignCenter);
+    m_tick.setInterval(250);
+    connect(&m_tick, &QTimer::timeout, this, [this] { showTime(); });
     Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setGeometry(16, 44, 75, 25);
@@ -42,6 +48,38 @@ TfrmScript::TfrmScript(QWidget* mainWindow, GeneratorCore& output)
     Next->setAccessibleName(QStringLiteral("Weiter"));
     connect(Cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
     connect(Next, &QPushButton::clicked, this, [this] { NextClick(); });
+}
+
+void TfrmScript::startClock(std::optional<double> total) {
+    m_clock.emplace(total);
+    m_elapsed.start();
+    m_tick.start();
+    showTime();
+}
+
+void TfrmScript::lineShown(double seconds) {
+    if (!m_clock)
+        return;
+    m_clock->lineShown(seconds, static_cast<double>(m_elapsed.elapsed()) / 1000.0);
+    showTime();
+}
+
+void TfrmScript::stopClock() {
+    m_tick.stop();
+    m_clock.reset();
+    lblTime->clear();
+    lblTime->setAccessibleName(QString());
+}
+
+void TfrmScript::showTime() {
+    if (!m_clock)
+        return;
+    const QString text =
+        QString::fromStdString(m_clock->text(static_cast<double>(m_elapsed.elapsed()) / 1000.0));
+    if (text == lblTime->text())
+        return;
+    lblTime->setText(text);
+    lblTime->setAccessibleName(QStringLiteral("Zeit des Skripts: ") + text);
 }
 
 void TfrmScript::NextClick() {

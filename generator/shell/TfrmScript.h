@@ -1,6 +1,12 @@
 #pragma once
 
+#include "ScriptTime.h"
+
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -17,11 +23,19 @@ public:
     TfrmScript(QWidget* mainWindow, GeneratorCore& output);
 
     QLabel* Label1 = nullptr;
+    // Below the line: the time done and left of the script ("0:42 von 3:00, noch 2:18").
+    QLabel* lblTime = nullptr;
     QPushButton* Cancel = nullptr;
     QPushButton* Next = nullptr;
 
     void NextClick();
     void CancelClick();
+
+    // A run begins with the script's length (none: it has no end), a line's label is shown (it plays
+    // `seconds`), the run has ended.
+    void startClock(std::optional<double> total);
+    void lineShown(double seconds);
+    void stopClock();
 
     // Esc and any other request to close act as Cancel.
     void reject() override;
@@ -32,8 +46,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void showTime();
+
     QWidget* m_mainWindow;
     GeneratorCore& m_output;
+    std::optional<ScriptClock> m_clock;
+    QElapsedTimer m_elapsed;
+    QTimer m_tick;
 };
 
 } // namespace tovin

@@ -1,6 +1,7 @@
 #include "TfrmStartSplash.h"
 
 #include "Catalogue.h"
+#include "WindowFrame.h"
 
 #include <QBitmap>
 #include <QFontDatabase>
@@ -26,11 +27,11 @@ TfrmStartSplash::TfrmStartSplash()
     setFixedSize(535, 341);
     imgSplash = new QLabel(this);
     imgSplash->setObjectName(QStringLiteral("imgSplash"));
-    const QPixmap pixmap = QPixmap::fromImage(keyedPicture());
-    imgSplash->setGeometry(8, 9, pixmap.width(), pixmap.height());
-    imgSplash->setPixmap(pixmap);
+    m_picture = QPixmap::fromImage(keyedPicture());
+    imgSplash->setGeometry(8, 9, m_picture.width(), m_picture.height());
+    imgSplash->setPixmap(m_picture);
     // Without a compositor the see-through parts are cut away instead.
-    setMask(QRegion(pixmap.mask()).translated(8, 9));
+    setMask(QRegion(m_picture.mask()).translated(8, 9));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = geometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -41,7 +42,21 @@ TfrmStartSplash::TfrmStartSplash()
 
 void TfrmStartSplash::setOpacity(int alpha) {
     m_opacity = alpha;
-    setWindowOpacity(alpha / 255.0);
+    if (windowOpacityWorks()) {
+        setWindowOpacity(alpha / 255.0);
+    } else {
+        // A Wayland compositor shows no opacity of a window: the picture is painted at it instead,
+        // into the window's own translucent surface.
+        QPixmap faded(m_picture.size());
+        faded.fill(Qt::transparent);
+        QPainter p(&faded);
+        p.setOpacity(alpha / 255.0);
+        p.drawPixmap(0, 0, m_picture);
+        p.end();
+        imgSplash->setPixmap(faded);
+        if (isVisible())
+            imgSplash->repaint();
+    }
     // The window system keeps the change in its queue until something flushes it, and the fade's
     // short waits flush nothing: without this a compositor sees only some steps, or none.
     if (isVisible())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -18,7 +19,8 @@ public:
 
     QLabel* imgSplash = nullptr;
 
-    // Opacity from 0 (invisible) to 255 (opaque).
+    // Opacity from 0 (invisible) to 255 (opaque): the window's own where the window system has one
+    // (X), otherwise the picture's as it is painted (Wayland).
     void setOpacity(int alpha);
     int opacity() const { return m_opacity; }
 
@@ -29,6 +31,7 @@ public:
 
 private:
     int m_opacity = 0;
+    QPixmap m_picture; // keyedPicture()
 };
 
 // The splash's timing, with the waits and the opacity changes injectable for tests.

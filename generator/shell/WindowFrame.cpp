@@ -105,6 +105,18 @@ QString applicationTitle() {
     return storedTitle();
 }
 
+bool runningOnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool windowOpacityWorks() {
+    return !runningOnWayland();
+}
+
+bool windowPositionsWork() {
+    return !runningOnWayland();
+}
+
 void setApplicationTitle(const QString& title) {
     storedTitle() = title;
 }

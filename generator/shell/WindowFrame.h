@@ -22,6 +22,13 @@ void setFrameButtons(QWidget* window, FrameButtons buttons);
 // would disable it whenever the owner is disabled.
 void keepAbove(QWidget* dialog, QWidget* owner);
 
+// What the window system lets a program do with its own windows. X sets a window's opacity and
+// puts it where the program asks; a Wayland compositor does neither: it places every window itself
+// and shows no opacity of a whole window (a window can only paint itself translucent).
+bool windowOpacityWorks();
+bool windowPositionsWork();
+bool runningOnWayland();
+
 // The application's title: the caption of the program's message boxes. Kept apart from the
 // toolkit's display name, which it would append to every window's caption.
 QString applicationTitle();

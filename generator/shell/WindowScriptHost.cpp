@@ -1,8 +1,11 @@
 #include "WindowScriptHost.h"
 
 #include "MessageBoxes.h"
+#include "ScriptLines.h"
 #include "ScriptOutput.h"
 #include "ScriptPlayer.h"
+#include "ScriptSource.h"
+#include "ScriptTime.h"
 #include "TfrmScript.h"
 
 #include <QCoreApplication>
@@ -10,6 +13,9 @@
 #include <QLabel>
 #include <QThread>
 #include <QWidget>
+
+#include <filesystem>
+#include <fstream>
 
 namespace tovin {
 
@@ -43,6 +49,10 @@ void WindowScriptHost::hideScriptDialog() {
 
 bool WindowScriptHost::scriptDialogVisible() const {
     return m_dialog.isVisible();
+}
+
+void WindowScriptHost::lineShown(int, const PlayerFieldSlots& fields) {
+    m_dialog.lineShown(lineSeconds(fields).value_or(0.0));
 }
 
 void WindowScriptHost::setScriptLabel(const std::string& text) {
@@ -81,7 +91,25 @@ void WindowScriptHost::sleepStep() {
 void runScriptInWindow(QWidget& mainWindow, ToneFields& fields, ScriptOutput& output, TfrmScript& dialog,
                        const QString& path) {
     WindowScriptHost host(mainWindow, fields, dialog);
-    ScriptPlayer(host, output).Runscript(QFile::encodeName(path).toStdString());
+    const std::string file = QFile::encodeName(path).toStdString();
+    // The same total as the command line's progress; a script that repeats has none in the window,
+    // where it plays until it is cancelled. Read ahead only from a regular file: a FIFO would wait
+    // here, and give the player nothing after.
+    std::optional<double> total;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) {
+        std::ifstream script(file, std::ios::binary);
+        if (script)
+            total = scriptSeconds(script, 0);
+    }
+    dialog.startClock(total);
+    try {
+        ScriptPlayer(host, output).Runscript(file);
+    } catch (...) {
+        dialog.stopClock();
+        throw;
+    }
+    dialog.stopClock();
 }
 
 } // namespace tovin

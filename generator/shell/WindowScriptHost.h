@@ -27,6 +27,7 @@ public:
     void hideScriptDialog() override;
     bool scriptDialogVisible() const override;
     void setScriptLabel(const std::string& text) override;
+    void lineShown(int line, const PlayerFieldSlots& fields) override;
 
     void showMessage(Message kind, const std::string& text) override;
 

@@ -52,7 +52,11 @@ std::string WindowToneFields::text(ToneText field) const {
 }
 
 void WindowToneFields::setText(ToneText field, const std::string& text) {
+    const bool outer = !m_writing;
+    m_writing = true;
     edit(m_ui, field)->setText(QString::fromStdString(text));
+    if (outer)
+        m_writing = false;
 }
 
 bool WindowToneFields::isChecked(ToneCheck check) const {

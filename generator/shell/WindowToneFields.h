@@ -32,10 +32,13 @@ public:
 
     // True while a page is being chosen by code (the page-change handler must not run).
     bool choosingPageByCode() const { return m_choosingPage; }
+    // True while a text is being set through these fields (a script line, a preset), not typed.
+    bool writingByCode() const { return m_writing; }
 
 private:
     TfrmGeneratorUi& m_ui;
     bool m_choosingPage = false;
+    bool m_writing = false;
     SignalOptions m_signal;
     StereoOptions m_stereo;
 };

@@ -1,6 +1,5 @@
 // The analysis on known signals: a sine's spectrum, levels, PCM reading and the scope trigger.
 #include "AxisLabels.h"
-#include "PcmSamples.h"
 #include "ScopeTrigger.h"
 #include "SignalLevels.h"
 #include "Spectrum.h"
@@ -116,27 +115,6 @@ TEST(Levels, AsTheMeterWritesThem) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(decibelText(c.db), QString::fromUtf8(c.text)) << c.db;
-}
-
-TEST(PcmSamples, FormatsAndChannels) {
-    const std::uint8_t eight[] = {0x00, 0x80, 0xFF};
-    std::vector<float> out;
-    appendPcmChannel(eight, 3, 8, 1, 0, out);
-    EXPECT_EQ(out, (std::vector<float>{-1.0f, 0.0f, 127.0f / 128}));
-
-    // Two channels of 16 bit: left -32768, 1; right 32767, -1.
-    const std::uint8_t stereo[] = {0x00, 0x80, 0xFF, 0x7F, 0x01, 0x00, 0xFF, 0xFF};
-    out.clear();
-    appendPcmChannel(stereo, 8, 16, 2, 0, out);
-    EXPECT_EQ(out, (std::vector<float>{-1.0f, 1.0f / 32768}));
-    out.clear();
-    appendPcmChannel(stereo, 8, 16, 2, 1, out);
-    EXPECT_EQ(out, (std::vector<float>{32767.0f / 32768, -1.0f / 32768}));
-
-    const std::uint8_t wide[] = {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F};
-    out.clear();
-    appendPcmChannel(wide, 6, 24, 1, 0, out);
-    EXPECT_EQ(out, (std::vector<float>{-1.0f, 8388607.0f / 8388608}));
 }
 
 TEST(ScopeTrigger, FindsTheLastRisingCrossingBeforeTheStart) {

@@ -43,7 +43,7 @@ std::vector<std::uint8_t> countingBuffer(int index, int frames) {
 TEST(PlayedSignal, ThePicturePositionFollowsWhatIsHeard) {
     ManualClock t;
     PlayedSignal signal(1.0, t.clock());
-    const AudioFormat format{1, 1000, 16}; // one sample a millisecond
+    const AudioFormat format{1, 1000, SampleEncoding::Signed16}; // one sample a millisecond
     std::vector<float> seen;
 
     signal.latest(0, 4, seen);
@@ -80,7 +80,7 @@ TEST(PlayedSignal, ThePicturePositionFollowsWhatIsHeard) {
 TEST(PlayedSignal, ABufferLongerThanTheRingIsKeptWhole) {
     ManualClock t;
     PlayedSignal signal(0.01, t.clock());
-    const AudioFormat format{1, 1000, 16};
+    const AudioFormat format{1, 1000, SampleEncoding::Signed16};
     auto big = countingBuffer(0, 500); // half a second against a ring of 10 ms
     signal.playing(big.data(), static_cast<int>(big.size()), format);
     t.now = 400;
@@ -100,7 +100,7 @@ TEST(PlayedSignal, ChannelsAreKeptApart) {
         values.push_back(-i / 32768.0);
     }
     const auto bytes = pcm16(values);
-    signal.playing(bytes.data(), static_cast<int>(bytes.size()), AudioFormat{2, 1000, 16});
+    signal.playing(bytes.data(), static_cast<int>(bytes.size()), AudioFormat{2, 1000, SampleEncoding::Signed16});
     EXPECT_EQ(signal.channels(), 2);
     t.now = 10;
     std::vector<float> left, right;
@@ -118,7 +118,7 @@ TEST(SignalAnalysis, ASteadyToneStandsStill) {
         PlayedSignal signal(1.0, t.clock());
         SignalAnalysis analysis(signal, 200);
         const int rate = 48000, frames = 4096;
-        const AudioFormat format{1, rate, 16};
+        const AudioFormat format{1, rate, SampleEncoding::Signed16};
         std::vector<float> firstTrace;
         int pictures = 0;
         for (int b = 0; b < 12; ++b) {
@@ -179,7 +179,7 @@ TEST(SignalAnalysis, TwoEqualTonesLookAlikeAndCleanInBothChannels) {
                 v.push_back(std::sin(2 * std::numbers::pi * f * (b * frames + i) / rate));
         const auto bytes = pcm16(v);
         t.now = b * 1000.0 * frames / rate;
-        signal.playing(bytes.data(), static_cast<int>(bytes.size()), AudioFormat{2, rate, 16});
+        signal.playing(bytes.data(), static_cast<int>(bytes.size()), AudioFormat{2, rate, SampleEncoding::Signed16});
     }
     t.now += 50;
     analysis.update();

@@ -67,7 +67,7 @@ TEST(OutputController, SwitchOnOpensTheOutputFromTheSettingsAndTurnsTheLampLime)
     EXPECT_FALSE(g.view.settingsEnabled);
     EXPECT_EQ(g.sink->openedFormat().rate, 44100);
     EXPECT_EQ(g.sink->openedFormat().channels, 1);
-    EXPECT_EQ(g.sink->openedFormat().bits, 16);
+    EXPECT_EQ(g.sink->openedFormat().bits(), 16);
     EXPECT_EQ(g.sink->openedNumBuffers(), 2);
     EXPECT_EQ(g.sink->openedBufferBytes(), 4096);
     EXPECT_EQ(g.sink->openedDevice(), "card_b"); // item 2: the second device listed
@@ -234,7 +234,7 @@ TEST(OutputController, ResolutionChoiceAndCreationSettings) {
     g.core.resolutionChosen();
     EXPECT_EQ(g.core.output().quantization(), 8);
     g.core.switchOnOrOff();
-    EXPECT_EQ(g.sink->openedFormat().bits, 8);
+    EXPECT_EQ(g.sink->openedFormat().bits(), 8);
     ASSERT_TRUE(g.waitForStart());
     g.core.switchOnOrOff();
     ASSERT_TRUE(g.waitForStop());

@@ -1,9 +1,11 @@
 // A stop by the user with a ramp set, heard through a real sound server: the tone fades out instead
-// of breaking off, and is gone soon after the stop. A stop without a ramp still cuts at once.
+// of breaking off, and is gone soon after the stop. A stop without a ramp still cuts at once. Through
+// a private PulseAudio and a private PipeWire.
 #include "AlsaBackend.h"
 #include "EventLoop.h"
 #include "GeneratorCore.h"
 #include "MemoryToneFields.h"
+#include "PipeWireServer.h"
 #include "PulseRecorder.h"
 #include "PulseServer.h"
 #include "RecordingView.h"
@@ -51,9 +53,10 @@ struct Heard {
     int underruns = 0;
 };
 
-// Plays the tone for 700 ms, stops it as the ON/OFF button does and listens on.
-Heard playAndStop(int rampMs) {
-    PulseServer server;
+// Plays the tone for 700 ms through `Server` (PulseServer or PipeWireServer), stops it as the
+// ON/OFF button does and listens on.
+template <typename Server> Heard playAndStop(int rampMs) {
+    Server server;
     EXPECT_TRUE(server.running()) << server.log();
     QElapsedTimer clock;
     clock.start();
@@ -93,20 +96,20 @@ Heard playAndStop(int rampMs) {
 
 } // namespace
 
-TEST(StopFade, UsersStopFadesOutWithARampAndCutsWithout) {
-    // Without a ramp the stop is a step down from the lifted tone; with one the largest change stays
-    // that of the tone and the fade (a 5 ms fade from 24576 moves at most ~180 per sample).
-    const Heard cut = playAndStop(0);
-    std::cout << "no ramp: largest step " << cut.largestStep << ", gone after " << cut.goneAfterMs
+// Without a ramp the stop is a step down from the lifted tone; with one the largest change stays
+// that of the tone and the fade (a 5 ms fade from 24576 moves at most ~180 per sample).
+template <typename Server> void expectFadeOnStop(const char* server, std::initializer_list<int> ramps) {
+    const Heard cut = playAndStop<Server>(0);
+    std::cout << server << ", no ramp: largest step " << cut.largestStep << ", gone after " << cut.goneAfterMs
               << " ms, stop call " << cut.stopCallMs << " ms\n";
     EXPECT_GT(cut.largestStep, 6000);
 
-    for (const int rampMs : {5, 20, 50}) {
+    for (const int rampMs : ramps) {
         SCOPED_TRACE("ramp " + std::to_string(rampMs) + " ms");
-        const Heard faded = playAndStop(rampMs);
-        std::cout << "ramp " << rampMs << " ms: largest step " << faded.largestStep << ", gone after "
-                  << faded.goneAfterMs << " ms, stop call " << faded.stopCallMs << " ms, underruns "
-                  << faded.underruns << "\n";
+        const Heard faded = playAndStop<Server>(rampMs);
+        std::cout << server << ", ramp " << rampMs << " ms: largest step " << faded.largestStep
+                  << ", gone after " << faded.goneAfterMs << " ms, stop call " << faded.stopCallMs
+                  << " ms, underruns " << faded.underruns << "\n";
         EXPECT_LT(faded.largestStep, 1000);
         // The short ring must still be fed in time: a machine under load may stall the event loop
         // once, a wrong wake-up step would starve the device every period.
@@ -116,4 +119,12 @@ TEST(StopFade, UsersStopFadesOutWithARampAndCutsWithout) {
         EXPECT_LT(faded.goneAfterMs, 100 + rampMs + 120);
         EXPECT_LT(faded.stopCallMs, 100 + rampMs + 250);
     }
+}
+
+TEST(StopFade, UsersStopFadesOutWithARampAndCutsWithout) {
+    expectFadeOnStop<PulseServer>("PulseAudio", {5, 20, 50});
+}
+
+TEST(StopFade, ThroughPipeWireTheSame) {
+    expectFadeOnStop<PipeWireServer>("PipeWire", {5, 50});
 }

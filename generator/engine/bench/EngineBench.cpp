@@ -37,9 +37,9 @@ void fillBuffers(benchmark::State& bench, Tone tone, int bits, bool straightforw
         int size = static_cast<int>(buffer.size());
         if (straightforward)
             benchmark::DoNotOptimize(
-                fillBufferReference(state, readLiveInputs(fields, bits), buffer.data(), size));
+                fillBufferReference(state, readLiveInputs(fields, *encodingWithBits(bits)), buffer.data(), size));
         else
-            benchmark::DoNotOptimize(AudioOut1FillBuffer(state, fields, bits, buffer.data(), size));
+            benchmark::DoNotOptimize(AudioOut1FillBuffer(state, fields, *encodingWithBits(bits), buffer.data(), size));
         benchmark::ClobberMemory();
     }
     const double samples = static_cast<double>(bench.iterations()) * samplesPerBuffer;

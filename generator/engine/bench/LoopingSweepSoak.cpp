@@ -62,15 +62,14 @@ int main(int argc, char** argv) {
         int peak = 0;
         while (played < hour * perHour) {
             int size = static_cast<int>(buffer.size());
-            if (!AudioOut1FillBuffer(state, fields, bits, buffer.data(), size)) {
+            if (!AudioOut1FillBuffer(state, fields, *encodingWithBits(bits), buffer.data(), size)) {
                 std::printf("the looping tone ended after %lld samples\n", static_cast<long long>(played));
                 return 1;
             }
             played += perBuffer;
-            for (std::size_t i = 0; i + 1 < buffer.size(); i += 2) {
-                const int sample = static_cast<std::int16_t>(buffer[i] | (buffer[i + 1] << 8));
-                peak = std::max(peak, std::abs(sample));
-            }
+            const PcmFormat pcm(*encodingWithBits(bits), 1);
+            for (std::size_t i = 0; i + pcm.sampleBytes() <= buffer.size(); i += pcm.sampleBytes())
+                peak = std::max(peak, std::abs(static_cast<int>(pcm.value(buffer.data() + i))));
             const bool phaseOk = std::isfinite(state.Phase) && state.Phase >= 0.0 && state.Phase <= twoPi;
             const bool stepOk =
                 std::isfinite(state.PhaseInc) && state.PhaseInc >= lowest && state.PhaseInc <= highest;

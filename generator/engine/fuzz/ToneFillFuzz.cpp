@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A few rounds, with a field changed while playing as a user would.
     for (int round = 0; round < 6; ++round) {
         int bytes = bufferBytes;
-        if (!AudioOut1FillBuffer(state, fields, bits, buffer.data(), bytes))
+        if (!AudioOut1FillBuffer(state, fields, *encodingWithBits(bits), buffer.data(), bytes))
             break;
         if (round == 2) {
             fields.setText(kTexts[in.byte() % kTexts.size()], in.text());

@@ -35,7 +35,8 @@ protected:
         fields.setWaveFormIndex(t.wave);
         fields.setText(ToneText::fEdit, t.frequency);
         fields.setText(ToneText::fInit, t.frequency);
-        fields.setText(ToneText::fFinal, t.finalFrequency.empty() ? "10000" : t.finalFrequency);
+        // A constant tone's final frequency is only checked: the tone's own is allowed wherever it is.
+        fields.setText(ToneText::fFinal, t.finalFrequency.empty() ? t.frequency : t.finalFrequency);
         fields.setActivePage(t.finalFrequency.empty() ? TonePage::Constant : TonePage::Sweep);
         fields.setText(ToneText::Duration, t.seconds);
         fields.setText(ToneText::Amplitude, "100");
@@ -49,7 +50,8 @@ protected:
         std::vector<double> samples;
         while (samples.size() < limit) {
             int size = bufferBytes;
-            const bool more = AudioOut1FillBuffer(state, fields, 16, buffer.data(), size);
+            const bool more =
+                AudioOut1FillBuffer(state, fields, SampleEncoding::Signed16, buffer.data(), size);
             for (int i = 0; i + 1 < size; i += 2)
                 samples.push_back(static_cast<std::int16_t>(buffer[i] | (buffer[i + 1] << 8)) / 32767.0);
             if (!more)
@@ -155,6 +157,14 @@ TEST_F(CleanSignal, BandLimitedSquareAndTriangleHaveNoAliases) {
         {2, "24000", "11986.3", true, -100.0},
         {2, "48000", "1000.3", true, -100.0},
         {2, "48000", "23986.3", true, -100.0},
+        // Near half the rate only the harmonics fade: the fundamental keeps the set level.
+        {1, "5512.5", "5000", true, -100.0},
+        {1, "5512.5", "5292", true, -100.0},
+        {1, "5512.5", "5512", true, -100.0},
+        {1, "11025", "10600", true, -100.0},
+        {2, "5512.5", "5000", true, -100.0},
+        {2, "5512.5", "5512", true, -100.0},
+        {2, "11025", "10600", true, -100.0},
         // The plain waves fold back: the measurement sees it.
         {1, "24000", "7010", false, -20.0},
         {2, "24000", "7010", false, -40.0},
@@ -175,6 +185,7 @@ TEST_F(CleanSignal, BandLimitedSquareAndTriangleHaveNoAliases) {
         ASSERT_EQ(x.size(), kPoints);
         const double fs = state.Fs;
         const double f0 = static_cast<double>(state.StartRatio) * fs;
+        ASSERT_NEAR(f0, std::stod(c.frequency), 0.01) << "the tone was not taken up";
         const std::vector<double> window = kaiser(kPoints);
         const std::vector<double> a = spectrum(x, window, kPoints);
         const double worst = strongestNonHarmonic(a, fs / kPoints, f0, fs);
@@ -304,7 +315,7 @@ TEST_F(CleanSignal, LevelChangesGlideOverTheRamp) {
     fields.setText(ToneText::Amplitude, "94");
     std::vector<std::uint8_t> buffer(16384);
     int size = 16384;
-    ASSERT_TRUE(AudioOut1FillBuffer(state, fields, 16, buffer.data(), size));
+    ASSERT_TRUE(AudioOut1FillBuffer(state, fields, SampleEncoding::Signed16, buffer.data(), size));
     std::vector<double> next;
     for (int i = 0; i + 1 < size; i += 2)
         next.push_back(static_cast<std::int16_t>(buffer[i] | (buffer[i + 1] << 8)) / 32767.0);

@@ -76,7 +76,7 @@ TEST_P(FastFill, SameBytesAndStateAsTheStraightforwardFill) {
     const Tone& t = GetParam();
     setUpTone(t);
     EngineState reference = state;
-    const LiveInputs live = readLiveInputs(fields, t.bits);
+    const LiveInputs live = readLiveInputs(fields, *encodingWithBits(t.bits));
     std::vector<std::uint8_t> fast(static_cast<std::size_t>(t.bufferBytes));
     std::vector<std::uint8_t> slow(fast.size());
     const long samples = static_cast<long>(t.minutes * 60.0 * state.Fs);

@@ -40,7 +40,7 @@ protected:
     bool fill(int bits, int samples) {
         buffer.assign(static_cast<std::size_t>(samples * bits / 8), 0xAA);
         int size = static_cast<int>(buffer.size());
-        const bool result = AudioOut1FillBuffer(state, fields, bits, buffer.data(), size);
+        const bool result = AudioOut1FillBuffer(state, fields, *encodingWithBits(bits), buffer.data(), size);
         EXPECT_EQ(size, static_cast<int>(buffer.size())); // Size is never changed
         return result;
     }
@@ -226,7 +226,7 @@ TEST_F(Fill, OddSizeAtSixteenBitsLeavesNoStaleByte) {
     switchOn();
     buffer.assign(5, 0xAA);
     int size = 5;
-    ASSERT_TRUE(AudioOut1FillBuffer(state, fields, 16, buffer.data(), size));
+    ASSERT_TRUE(AudioOut1FillBuffer(state, fields, SampleEncoding::Signed16, buffer.data(), size));
     EXPECT_EQ(state.SampleCount, 2);
     EXPECT_EQ(buffer[4], 0);
 }
@@ -241,7 +241,7 @@ TEST_F(Fill, AllocatesNothingPerBuffer) {
             fields.setWaveFormIndex(wave);
             int size = static_cast<int>(out.size());
             const long before = g_allocations;
-            AudioOut1FillBuffer(state, fields, bits, out.data(), size);
+            AudioOut1FillBuffer(state, fields, *encodingWithBits(bits), out.data(), size);
             EXPECT_EQ(g_allocations, before) << bits << " bits, wave " << wave;
         }
     }

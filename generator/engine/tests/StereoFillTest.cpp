@@ -61,7 +61,7 @@ protected:
         beginTone(state, 4); // switched on as the output does it
     }
 
-    LiveInputs live(int bits) const { return readLiveInputs(fields, bits); }
+    LiveInputs live(int bits) const { return readLiveInputs(fields, *encodingWithBits(bits)); }
 };
 
 struct Played {
@@ -76,7 +76,7 @@ Played playBoth(EngineState& state, const LiveInputs& inputs, const StereoOption
     EngineState mono = state;
     StereoVoice voice;
     voice.start(state, options);
-    const int width = inputs.bitsPerSample / 8;
+    const int width = inputs.format().sampleBytes();
     Played p;
     std::vector<std::uint8_t> a(static_cast<std::size_t>(monoBytes)),
         b(static_cast<std::size_t>(2 * monoBytes));

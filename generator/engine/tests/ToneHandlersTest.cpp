@@ -185,7 +185,7 @@ TEST_F(Sweep, RecomputeMidSweepRestartsTheSweepButNotTheCount) {
     std::vector<std::uint8_t> buffer(2 * 5000);
     int size = static_cast<int>(buffer.size());
     state.SampleCount = 0;
-    ASSERT_TRUE(AudioOut1FillBuffer(state, fields, 16, buffer.data(), size));
+    ASSERT_TRUE(AudioOut1FillBuffer(state, fields, SampleEncoding::Signed16, buffer.data(), size));
     ASSERT_GT(state.PhaseInc, state.StartRatio * kTwoPi * 1.3L);
     const double phase = state.Phase;
 

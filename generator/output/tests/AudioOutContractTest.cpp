@@ -82,7 +82,7 @@ TEST(AudioOutContract, StartFillsEveryBufferBeforeReturningAndNotifiesAfterwards
     EXPECT_EQ(rig.starts, 0) << "OnStart must wait for the event loop";
     EXPECT_EQ(rig.sink->openedFormat().rate, 44100);
     EXPECT_EQ(rig.sink->openedFormat().channels, 1);
-    EXPECT_EQ(rig.sink->openedFormat().bits, 16);
+    EXPECT_EQ(rig.sink->openedFormat().bits(), 16);
     EXPECT_EQ(rig.sink->openedDevice(), "default");
     EXPECT_EQ(rig.sink->openedBufferBytes(), 4096);
     EXPECT_EQ(rig.sink->openedNumBuffers(), 2);

@@ -99,6 +99,18 @@ TEST(DeviceFilter, ListsTheSoundServerAndEachCardsDevicesByShortNames) {
         EXPECT_EQ(choosableDevices(c.hints), c.listed) << c.name;
 }
 
+TEST(DeviceFilter, CaptureListsTheSoundServerAndTheCardsThatRecord) {
+    EXPECT_EQ(choosableCaptureDevices(kDesktopHints),
+              (std::vector<PlaybackDevice>{{"pipewire", "PipeWire Sound Server"},
+                                           {"pulse", "PulseAudio Sound Server"},
+                                           {"plughw:CARD=PCH,DEV=0", "HDA Intel PCH, ALC892 Analog"},
+                                           {"plughw:CARD=PCH,DEV=3", "HDA Intel PCH, HDMI 0"},
+                                           {"plughw:CARD=Headset,DEV=0", "USB Headset, USB Audio"},
+                                           {"plughw:CARD=Mic,DEV=0", "USB Microphone, USB Audio"}}));
+    EXPECT_EQ(choosableCaptureDevices({{"plughw:CARD=Spk,DEV=0", "Speaker\nHardware", "Output"}}),
+              std::vector<PlaybackDevice>{});
+}
+
 // A test configuration of ALSA: the sound server's PCMs among plugins a user would not choose.
 const char* kServerAndPlugins = R"cfg(
 pcm.null { type null hint { show on description "Discard all samples (playback) or generate zero samples (capture)" } }
@@ -157,7 +169,7 @@ TEST(DeviceList, AlsaBackendOpensByName) {
     AlsaConfig config(kServerAndPlugins);
     test::app();
     auto backend = makeAlsaBackend();
-    const AudioFormat format{1, 44100, 16};
+    const AudioFormat format{1, 44100, SampleEncoding::Signed16};
     std::string error;
     ASSERT_TRUE(backend->open("pipewire", format, 4096, 2, error)) << error;
     backend->close();

@@ -70,7 +70,7 @@ TEST(PlaybackTap, HandsOverEachBufferAsItBeginsToSound) {
             EXPECT_EQ(h.size, 4096);
             EXPECT_EQ(h.format.channels, 1);
             EXPECT_EQ(h.format.rate, 48000);
-            EXPECT_EQ(h.format.bits, 16);
+            EXPECT_EQ(h.format.bits(), 16);
         }
         EXPECT_EQ(rig.tap.stops, 1) << buffers << " buffers";
     }

@@ -48,7 +48,7 @@ TEST(StopFade, EveryFormatFallsAsARaisedCosineToSilence) {
     constexpr std::size_t frames = 240; // 5 ms at 48000/s
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.bits) + " bit, " + std::to_string(c.channels) + " channels");
-        const AudioFormat format{c.channels, 48000, c.bits};
+        const AudioFormat format{c.channels, 48000, *encodingWithBits(c.bits)};
         std::vector<std::uint8_t> data(frames * static_cast<std::size_t>(format.frameBytes()));
         for (std::size_t f = 0; f < frames; ++f)
             for (int ch = 0; ch < c.channels; ++ch)

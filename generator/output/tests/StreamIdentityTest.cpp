@@ -30,6 +30,7 @@ const char* const kVariables[] = {
     "PULSE_PROP_application.icon_name",
     "PULSE_PROP_OVERRIDE_application.icon_name",
     "PIPEWIRE_PROPS",
+    "PIPEWIRE_ALSA",
 };
 
 // Each test starts from an environment without any of the variables and leaves none behind.
@@ -54,7 +55,7 @@ using Variables = std::map<std::string, std::string>;
 
 TEST_F(CleanEnvironment, WhatTheUserSetIsKept) {
     const std::string ours =
-        R"({ application.name = "Tovin Generator" media.role = "Test" application.icon_name = "org.example.Tone" })";
+        R"({ application.name = "Tovin Generator" media.role = "Test" application.icon-name = "org.example.Tone" })";
     const struct {
         const char* what;
         Variables user;
@@ -65,32 +66,39 @@ TEST_F(CleanEnvironment, WhatTheUserSetIsKept) {
          {{"PULSE_PROP_OVERRIDE_application.name", "Tovin Generator"},
           {"PULSE_PROP_media.role", "test"},
           {"PULSE_PROP_application.icon_name", "org.example.Tone"},
-          {"PIPEWIRE_PROPS", ours}}},
+          {"PIPEWIRE_ALSA", ours}}},
         {"a role of the user's own",
          {{"PULSE_PROP_media.role", "music"}},
          {{"PULSE_PROP_OVERRIDE_application.name", "Tovin Generator"},
           {"PULSE_PROP_media.role", "music"},
           {"PULSE_PROP_application.icon_name", "org.example.Tone"},
-          {"PIPEWIRE_PROPS", ours}}},
+          {"PIPEWIRE_ALSA", ours}}},
         {"a name and an icon in the user's list",
          {{"PULSE_PROP", "application.icon_name=mine application.name = 'My Tones'"}},
          {{"PULSE_PROP", "application.icon_name=mine application.name = 'My Tones'"},
           {"PULSE_PROP_media.role", "test"},
-          {"PIPEWIRE_PROPS", ours}}},
+          {"PIPEWIRE_ALSA", ours}}},
         {"a name override and PipeWire properties of the user's own",
          {{"PULSE_PROP_OVERRIDE_application.name", "Mine"},
           {"PIPEWIRE_PROPS", "{ node.latency = 256/48000 }"}},
          {{"PULSE_PROP_OVERRIDE_application.name", "Mine"},
           {"PULSE_PROP_media.role", "test"},
           {"PULSE_PROP_application.icon_name", "org.example.Tone"},
-          {"PIPEWIRE_PROPS", "{ node.latency = 256/48000 }"}}},
+          {"PIPEWIRE_PROPS", "{ node.latency = 256/48000 }"},
+          {"PIPEWIRE_ALSA", ours}}},
+        {"PipeWire ALSA properties of the user's own, which follow ours",
+         {{"PIPEWIRE_ALSA", " { media.role = \"Music\" } "}},
+         {{"PULSE_PROP_OVERRIDE_application.name", "Tovin Generator"},
+          {"PULSE_PROP_media.role", "test"},
+          {"PULSE_PROP_application.icon_name", "org.example.Tone"},
+          {"PIPEWIRE_ALSA", ours.substr(0, ours.size() - 1) + R"(media.role = "Music" })"}}},
         {"a list naming a longer key only",
          {{"PULSE_PROP_OVERRIDE", "media.role.extra=x"}},
          {{"PULSE_PROP_OVERRIDE", "media.role.extra=x"},
           {"PULSE_PROP_OVERRIDE_application.name", "Tovin Generator"},
           {"PULSE_PROP_media.role", "test"},
           {"PULSE_PROP_application.icon_name", "org.example.Tone"},
-          {"PIPEWIRE_PROPS", ours}}},
+          {"PIPEWIRE_ALSA", ours}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,7 +117,7 @@ TEST_F(CleanEnvironment, AnEmptyIdentityChangesNothing) {
     EXPECT_TRUE(variables().empty());
     announceStream({"", "test", ""});
     EXPECT_EQ(variables(), (Variables{{"PULSE_PROP_media.role", "test"},
-                                      {"PIPEWIRE_PROPS", R"({ media.role = "Test" })"}}));
+                                      {"PIPEWIRE_ALSA", R"({ media.role = "Test" })"}}));
 }
 
 // The properties of each stream playing on the server (`pactl list sink-inputs`).
@@ -133,7 +141,7 @@ std::vector<std::map<std::string, std::string>> playingStreams() {
 // server lists meanwhile.
 std::vector<std::map<std::string, std::string>> streamsWhilePlaying(const StreamIdentity& identity) {
     auto backend = makeAlsaBackend(identity);
-    const AudioFormat format{1, 22050, 16};
+    const AudioFormat format{1, 22050, SampleEncoding::Signed16};
     std::string error;
     EXPECT_TRUE(backend->open("default", format, 8192, 4, error)) << error;
     if (!backend->isOpen())

@@ -1,8 +1,10 @@
 // Gapless scripts as users hear them: tovinator --play as its own process, through a private
 // PulseAudio server whose null sink's monitor is recorded at low latency. The gaps between tone
 // lines and the length of a delay line, with the option on and off, at the first-start buffers and
-// the smallest ones; each line's label printed when its sound begins.
+// the smallest ones; each line's label printed when its sound begins. The same joins through a
+// private PipeWire.
 #include "NoDisplay.h"
+#include "PipeWireServer.h"
 #include "PulseRecorder.h"
 #include "PulseServer.h"
 
@@ -22,6 +24,9 @@
 using namespace tovin::test;
 
 namespace {
+
+const char* const kScript = "rem g\r\ntone 1000 1 0 0 80 \r\ntone 1500 1 0 0 80 \r\n"
+                            "tone 700 1 0 0 80 \r\ndelay 1\r\ntone 1000 1 0 0 80 \r\nend\r\n";
 
 struct Quiet {
     double at;      // seconds after the first sound
@@ -70,9 +75,10 @@ struct Heard {
     std::string err;
 };
 
-Heard playAndRecord(const std::string& script, const QStringList& options) {
+// Through `Server`: PulseServer or PipeWireServer.
+template <typename Server> Heard playAndRecord(const std::string& script, const QStringList& options) {
     Heard heard;
-    PulseServer server;
+    Server server;
     if (!server.running()) {
         ADD_FAILURE() << server.log();
         return heard;
@@ -124,6 +130,40 @@ std::string describe(const std::vector<Quiet>& quiet) {
     return text.empty() ? " none" : text;
 }
 
+// What is heard of kScript: its lines printed, the delay at least its length and, gapless, no gap
+// where one line meets the next, the delay exactly its length and the whole as long as the render.
+void expectHeard(const Heard& heard, bool gapless, const std::string& name) {
+    ASSERT_EQ(heard.status, 0) << heard.err;
+    EXPECT_EQ(heard.lines,
+              (std::vector<std::string>{"Zeile 1: rem", "Zeile 2: tone", "Zeile 3: tone", "Zeile 4: tone",
+                                        "Zeile 5: delay", "Zeile 6: tone", "Zeile 7: end"}));
+    std::cout << "[ figures  ] " << name << ": quiet stretches:" << describe(heard.quiet) << " sound "
+              << heard.seconds << " s\n";
+    ASSERT_FALSE(heard.quiet.empty()) << "the delay must be heard";
+    // The longest quiet stretch is the delay.
+    const auto delay = std::max_element(heard.quiet.begin(), heard.quiet.end(),
+                                        [](const Quiet& a, const Quiet& b) { return a.seconds < b.seconds; });
+    EXPECT_GE(delay->seconds, 0.995);
+    if (!gapless)
+        return;
+    // A dropout inside a tone is the busy machine's (it happens with the option off too);
+    // a gap where one line meets the next is the switching's. Dropouts shift what follows.
+    double shift = 0;
+    for (auto q = heard.quiet.begin(); q != heard.quiet.end(); ++q) {
+        const double at = q->at - shift;
+        if (q == delay) {
+            EXPECT_NEAR(at, 3.0, 0.005);
+            continue;
+        }
+        for (const double boundary : {1.0, 2.0})
+            EXPECT_TRUE(std::abs(at - boundary) > 0.02 || q->seconds <= 0.005)
+                << "a gap of " << q->seconds * 1000 << " ms at " << boundary << " s";
+        shift += q->seconds;
+    }
+    EXPECT_NEAR(delay->seconds, 1.0, 0.005);
+    EXPECT_NEAR(heard.seconds - shift, 5.0, 0.005);
+}
+
 class GaplessPlay : public ::testing::Test {
 protected:
     std::string write(const std::string& bytes) {
@@ -140,8 +180,7 @@ protected:
 // Without it, the figures of today's switching are printed (measured, not asserted: the gaps are
 // the sound server's timing), and the delay is never shorter than its length.
 TEST_F(GaplessPlay, TonesFollowWithoutAGapAndADelayIsItsLength) {
-    const std::string script = write("rem g\r\ntone 1000 1 0 0 80 \r\ntone 1500 1 0 0 80 \r\n"
-                                     "tone 700 1 0 0 80 \r\ndelay 1\r\ntone 1000 1 0 0 80 \r\nend\r\n");
+    const std::string script = write(kScript);
     const struct {
         const char* name;
         QStringList buffers;
@@ -157,39 +196,23 @@ TEST_F(GaplessPlay, TonesFollowWithoutAGapAndADelayIsItsLength) {
             QStringList options = QStringList{"--exact-length"} + size.buffers;
             if (gapless)
                 options << "--gapless";
-            const Heard heard = playAndRecord(script, options);
-            ASSERT_EQ(heard.status, 0) << heard.err;
-            EXPECT_EQ(heard.lines, (std::vector<std::string>{"Zeile 1: rem", "Zeile 2: tone", "Zeile 3: tone",
-                                                             "Zeile 4: tone", "Zeile 5: delay",
-                                                             "Zeile 6: tone", "Zeile 7: end"}));
-            std::cout << "[ figures  ] " << size.name << (gapless ? ", --gapless" : ", default")
-                      << ": quiet stretches:" << describe(heard.quiet) << " sound " << heard.seconds
-                      << " s\n";
-            ASSERT_FALSE(heard.quiet.empty()) << "the delay must be heard";
-            // The longest quiet stretch is the delay.
-            const auto delay =
-                std::max_element(heard.quiet.begin(), heard.quiet.end(),
-                                 [](const Quiet& a, const Quiet& b) { return a.seconds < b.seconds; });
-            EXPECT_GE(delay->seconds, 0.995);
-            if (!gapless)
-                continue;
-            // A dropout inside a tone is the busy machine's (it happens with the option off too);
-            // a gap where one line meets the next is the switching's. Dropouts shift what follows.
-            double shift = 0;
-            for (auto q = heard.quiet.begin(); q != heard.quiet.end(); ++q) {
-                const double at = q->at - shift;
-                if (q == delay) {
-                    EXPECT_NEAR(at, 3.0, 0.005);
-                    continue;
-                }
-                for (const double boundary : {1.0, 2.0})
-                    EXPECT_TRUE(std::abs(at - boundary) > 0.02 || q->seconds <= 0.005)
-                        << "a gap of " << q->seconds * 1000 << " ms at " << boundary << " s";
-                shift += q->seconds;
-            }
-            EXPECT_NEAR(delay->seconds, 1.0, 0.005);
-            EXPECT_NEAR(heard.seconds - shift, 5.0, 0.005);
+            const Heard heard = playAndRecord<PulseServer>(script, options);
+            expectHeard(heard, gapless, std::string(size.name) + (gapless ? ", --gapless" : ", default"));
         }
+    }
+}
+
+// The same script gapless through PipeWire, where the sound server's steps are its quantum.
+TEST_F(GaplessPlay, ThroughPipeWireTonesFollowWithoutAGap) {
+    const std::string script = write(kScript);
+    for (const QStringList& buffers :
+         {QStringList{}, QStringList{"--buffers", "2", "--buffer-size", "4096"}}) {
+        const std::string name =
+            buffers.isEmpty() ? "PipeWire, first-start buffers" : "PipeWire, smallest buffers";
+        SCOPED_TRACE(name);
+        const Heard heard =
+            playAndRecord<PipeWireServer>(script, QStringList{"--exact-length", "--gapless"} + buffers);
+        expectHeard(heard, true, name + ", --gapless");
     }
 }
 

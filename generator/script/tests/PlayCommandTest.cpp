@@ -301,3 +301,47 @@ TEST(PlayCommand, ProgressBetweenTheLinesOnATerminal) {
               "\r\x1b[KZeile 3: end\r\n")
         << shown;
 }
+
+// --levels prints each tone and sweep line's level; with --use-settings and a calibration of the
+// device the meter's value as well, and the calibration's ceiling holds the level down, heard at the
+// sink. Without --levels the lines are printed as ever (above).
+TEST(PlayCommand, LevelsWithEachLineAndTheCeilingOfACalibration) {
+    PulseServer server; // also gives the test its own configuration folder
+    ASSERT_TRUE(server.running()) << server.log();
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vestrel");
+    QDir().mkpath(config);
+    // The default device: 74 dB SPL at level 80, nothing above 80 dB SPL (level 86 for a sine).
+    std::ofstream(config.toStdString() + "/Tovin Generator.conf")
+        << "[General]\nFs=1\nBuffers=2\nBufferSize=2\nSoundQ=1\nWaveForm=0\nFlashscreenwhenfinished=0\n"
+           "FreqSlider1=0\nDisableScreensaver=0\nPositiveOffset=0\nCalibration1Device=default\n"
+           "Calibration1Unit=0\nCalibration1Reading=7400\nCalibration1Level=80\nCalibration1Frequency="
+           "100000\n"
+           "Calibration1Ceiling=8000\n";
+    QTemporaryDir folder;
+    const std::string script =
+        writeScript(folder, "rem x\r\ntone 1000 1 0 0 80\r\ntone 1000 1 0 0 100\r\nend\r\n");
+
+    const Played plain = play({QString::fromStdString(script), QStringLiteral("--levels")});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "Zeile 1: rem\nZeile 2: tone (-20,0 dBFS, RMS -23,0 dBFS)\n"
+                         "Zeile 3: tone (0,0 dBFS, RMS -3,0 dBFS)\nZeile 4: end\n");
+
+    QElapsedTimer clock;
+    clock.start();
+    PulseRecorder recorder(clock);
+    ASSERT_TRUE(recorder.start());
+    const Played calibrated =
+        play({QString::fromStdString(script), QStringLiteral("--levels"), QStringLiteral("--use-settings")});
+    runUntil([] { return false; }, 300);
+    recorder.stop();
+    EXPECT_EQ(calibrated.status, 0) << calibrated.err;
+    EXPECT_EQ(calibrated.out,
+              "Zeile 1: rem\nZeile 2: tone (-20,0 dBFS, RMS -23,0 dBFS, \u2248 74,0 dB SPL)\n"
+              "Zeile 3: tone (-14,0 dBFS, RMS -17,0 dBFS, \u2248 80,0 dB SPL)\nZeile 4: end\n");
+    // Level 100 was held at 86: no sample above 0.2 of full scale (-14 dBFS) reached the sink.
+    int peak = 0;
+    for (const std::int16_t s : recorder.samples())
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    EXPECT_GT(peak, 32767 / 10) << "the tone was heard";
+    EXPECT_LT(peak, 32767 / 5 + 400);
+}

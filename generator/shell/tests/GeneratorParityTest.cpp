@@ -175,8 +175,8 @@ TEST(GeneratorParity, TheWindowAndTheHeadlessGeneratorPlayTheSameBytes) {
         EXPECT_GT(played, second - window.bufferBytes);
         EXPECT_LE(played, std::max(second, window.numBuffers * window.bufferBytes));
         EXPECT_EQ(window.format.rate, headless.format.rate);
-        EXPECT_EQ(window.format.bits, headless.format.bits);
-        EXPECT_EQ(window.format.bits, bytesPerSample * 8);
+        EXPECT_EQ(window.format.bits(), headless.format.bits());
+        EXPECT_EQ(window.format.bits(), bytesPerSample * 8);
         EXPECT_EQ(window.bufferBytes, headless.bufferBytes);
         EXPECT_EQ(window.numBuffers, headless.numBuffers);
         ASSERT_EQ(window.bytes.size(), headless.bytes.size());

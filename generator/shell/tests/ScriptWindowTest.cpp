@@ -330,3 +330,45 @@ TEST_F(RunScriptMenu, ScriptThatCannotBeOpenedIsReported) {
 
 } // namespace
 } // namespace tovin::testing
+
+namespace tovin::testing {
+namespace {
+
+// Below the line label the dialog counts the script's own time against its length, the total the
+// command line's progress shows too: the tone counts whole once the delay shows, done and left add
+// up to the length, and the readout goes when the run ends.
+TEST_F(ScriptWindow, TheDialogShowsTheTimeDoneAndLeftOfTheScript) {
+    const std::string path = script({"rem", "tone 440 1 0 50 80", "delay 1", "end"});
+    std::vector<std::pair<std::string, std::string>> seen; // line label, time
+    duringRun = [&] {
+        const std::string label = dialog->Label1->text().toStdString();
+        const std::string time = dialog->lblTime->text().toStdString();
+        if (seen.empty() || seen.back() != std::make_pair(label, time))
+            seen.emplace_back(label, time);
+    };
+    run(path);
+
+    ASSERT_FALSE(seen.empty());
+    bool delaySeen = false;
+    for (const auto& [label, time] : seen) {
+        SCOPED_TRACE(label + " / " + time);
+        ASSERT_EQ(time.size(), std::string("0:00 von 0:02, noch 0:02").size());
+        EXPECT_EQ(time.substr(4, 10), " von 0:02,");
+        const int done = time[3] - '0';
+        const int left = time.back() - '0';
+        EXPECT_EQ(done + left, 2) << "done and left add up to the script's length";
+        if (label == "Zeile 2: tone") {
+            EXPECT_LE(done, 1);
+        }
+        if (label == "Zeile 3: delay") {
+            delaySeen = true;
+            EXPECT_GE(done, 1) << "the tone before the delay counts whole";
+        }
+    }
+    EXPECT_TRUE(delaySeen);
+    EXPECT_EQ(dialog->lblTime->text(), QString());
+    EXPECT_EQ(dialog->lblTime->geometry().bottom() < dialog->Next->y(), true) << "above the buttons";
+}
+
+} // namespace
+} // namespace tovin::testing

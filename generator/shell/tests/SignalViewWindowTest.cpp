@@ -139,7 +139,7 @@ public:
                 bytes.push_back(static_cast<std::uint8_t>((s >> 8) & 0xFF));
             }
         m_signal.playing(bytes.data(), static_cast<int>(bytes.size()),
-                         AudioFormat{static_cast<int>(frequencies.size()), m_rate, 16});
+                         AudioFormat{static_cast<int>(frequencies.size()), m_rate, SampleEncoding::Signed16});
         m_now += 1000.0 * frames / m_rate;
     }
     void stop() { m_signal.stopped(); }

@@ -7,8 +7,10 @@
 #include "TfrmScript.h"
 #include "UpDown.h"
 #include "WaveFormList.h"
+#include "WaveForms.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -136,6 +138,22 @@ TEST_F(WindowParts, HelpOpensThePageOfEachContext) {
         << help::contextUrl(1).toLocalFile().toStdString();
 }
 
+TEST_F(WindowParts, TheWaveFormListAndItsHelpFollowTheWaveTable) {
+    QFile page(help::contextUrl(1).toLocalFile());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString help = QString::fromUtf8(page.readAll());
+    ASSERT_EQ(window->ui().WaveForm->count(), static_cast<int>(waveForms().size()));
+    for (const WaveFormInfo& w : waveForms()) {
+        SCOPED_TRACE(w.commandName);
+        EXPECT_EQ(window->ui().WaveForm->itemText(w.number), QString::fromUtf8(w.listText));
+        EXPECT_FALSE(window->ui().WaveForm->itemData(w.number, GlyphRole).value<QPixmap>().isNull());
+        EXPECT_TRUE(
+            help.contains(QStringLiteral("%1 (<kbd>%2</kbd>)")
+                              .arg(QString::fromUtf8(w.listText), QString::fromLatin1(w.commandName))))
+            << "the help page " << page.fileName().toStdString() << " does not list this wave form";
+    }
+}
+
 TEST_F(WindowParts, F1OnAHighlightedMenuItemOpensItsContext) {
     showAndActivate();
     const std::vector<std::tuple<QMenu*, QAction*, std::string>> cases = {
@@ -215,8 +233,8 @@ TEST_F(WindowParts, ScriptDialogButtonsStopTheToneAndHidingEnablesTheMainWindow)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(window->isEnabled());
 
-    window->core().setSignalRunning(true);        // as a delay line does
-    QTest::keyClick(&dialog, Qt::Key_Escape);     // Esc is Cancel
+    window->core().setSignalRunning(true);    // as a delay line does
+    QTest::keyClick(&dialog, Qt::Key_Escape); // Esc is Cancel
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(window->core().signalRunning());
     EXPECT_TRUE(window->isEnabled());
