@@ -179,7 +179,8 @@ TEST(SignalAnalysis, TwoEqualTonesLookAlikeAndCleanInBothChannels) {
                 v.push_back(std::sin(2 * std::numbers::pi * f * (b * frames + i) / rate));
         const auto bytes = pcm16(v);
         t.now = b * 1000.0 * frames / rate;
-        signal.playing(bytes.data(), static_cast<int>(bytes.size()), AudioFormat{2, rate, SampleEncoding::Signed16});
+        signal.playing(bytes.data(), static_cast<int>(bytes.size()),
+                       AudioFormat{2, rate, SampleEncoding::Signed16});
     }
     t.now += 50;
     analysis.update();
