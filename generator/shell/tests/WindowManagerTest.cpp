@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -217,8 +219,17 @@ TEST_F(UnderAWindowManager, TheSignalViewOpensBesideTheMainWindowInFront) {
     ASSERT_TRUE(press("ctrl+g"));
     checkPlace("from the menu");
 
-    // Stored at the close, the mark brings the view back with the next window.
-    window->ui().Exit1->trigger();
+    // A stored mark brings the view back with the next window. (Storing it at the close is the
+    // offscreen test's; written here, no close waits on a busy disk.)
+    window.reset();
+    {
+        QDir().mkpath(configHome.path() + QStringLiteral("/Vestrel"));
+        QFile stored(configHome.path() + QStringLiteral("/Vestrel/Tovin Generator.conf"));
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+        stored.write("[General]\nFs=1\nBuffers=2\nBufferSize=2\nSoundQ=1\nWaveForm=0\n"
+                     "Flashscreenwhenfinished=1\nFreqSlider1=0\nDisableScreensaver=1\nPositiveOffset=0\n"
+                     "SignalView=1\n");
+    }
     window = makeWindow({"Card A"});
     ASSERT_TRUE(window->ui().SignalView1->isChecked());
     window->show();
