@@ -206,12 +206,13 @@ private:
             [&] {
                 QProcess info;
                 info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
-                if (!info.waitForFinished(2000) || info.exitCode() != 0)
+                if (!info.waitForFinished(10000) || info.exitCode() != 0)
                     return false;
                 const QByteArray text = info.readAllStandardOutput();
                 return text.contains("on PipeWire") && text.contains("Default Sink: tovin_test");
             },
-            20000);
+            // A bound that only catches a server that never comes up: a busy machine takes its time.
+            60000);
     }
 
     void stop() {

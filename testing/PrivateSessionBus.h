@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QTimer>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,30 @@ private:
     std::vector<QString> m_names;
 };
 
+// How a test service answers: at once, only after `ms` (a slow desktop), or never (a hung one).
+// An inhibition is held from the moment the call arrives, whenever its answer goes out.
+struct Answering {
+    int ms = 0; // 0: at once; less than 0: never
+    int sent = 0;
+
+    // Called inside a slot of `context`: sends `value` as its answer when the delay says so.
+    void answer(QDBusContext& context, QObject* owner, const QVariant& value) {
+        if (ms == 0) {
+            ++sent;
+            return; // the slot's own return value is the answer
+        }
+        context.setDelayedReply(true);
+        if (ms < 0)
+            return;
+        QTimer::singleShot(
+            ms, owner,
+            [this, connection = context.connection(), reply = context.message().createReply(value)] {
+                connection.send(reply);
+                ++sent;
+            });
+    }
+};
+
 // A desktop's screen-saver service, as far as inhibitions go: it keeps the inhibitions by cookie
 // together with the caller that holds them.
 class ScreenSaverService : public QObject, protected QDBusContext {
@@ -68,12 +94,14 @@ public:
     std::map<uint, Inhibition> held;
     int inhibitCalls = 0;
     int unknownCookies = 0;
+    Answering answering;
 
 public slots:
     uint Inhibit(const QString& application, const QString& reason) {
         ++inhibitCalls;
         const uint cookie = m_next++;
         held[cookie] = {application, reason, message().service()};
+        answering.answer(*this, this, QVariant::fromValue(cookie));
         return cookie;
     }
     void UnInhibit(uint cookie) {

@@ -6,11 +6,18 @@
 
 namespace tovin {
 
-bool writePngFile(const QImage& image, const QString& path, QString& error) {
+QByteArray pngBytes(const QImage& image) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
+bool writePngFile(const QImage& image, const QString& path, QString& error) {
+    const QByteArray png = pngBytes(image);
+    if (png.isEmpty()) {
         error = QStringLiteral("Cannot write file \"%1\". The picture could not be written").arg(path);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "PcmFormat.h"
 #include "Spectrum.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -64,6 +65,9 @@ private:
     std::vector<float> m_decoded;
     std::vector<double> m_cells;
 };
+
+// The spectrogram picture as PNG bytes; empty when it could not be encoded.
+QByteArray spectrogramPng(const Spectrogram& spectrogram, const QString& title);
 
 // Writes the spectrogram picture as PNG in place of `path` (replaceFile); false and `error`, a
 // message naming the file, when it cannot be written.

@@ -116,6 +116,10 @@ QImage Spectrogram::picture(const QString& title, QSize size) const {
     return image;
 }
 
+QByteArray spectrogramPng(const Spectrogram& spectrogram, const QString& title) {
+    return pngBytes(spectrogram.picture(title));
+}
+
 bool writeSpectrogramPng(const Spectrogram& spectrogram, const QString& title, const QString& path,
                          QString& error) {
     return writePngFile(spectrogram.picture(title), path, error);

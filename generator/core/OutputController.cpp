@@ -1,5 +1,6 @@
 #include "OutputController.h"
 
+#include "FrequencyLimits.h"
 #include "FrequencySliderLogic.h"
 #include "NumberReaders.h"
 #include "SampleSynth.h"
@@ -36,7 +37,7 @@ void OutputController::switchOn() {
     beginTone(m_state, m_out.numBuffers());
     // With a ramp, a stop fades out over the same length instead of breaking off.
     m_out.setStopFadeMs(m_fields.signalOptions().rampMs);
-    m_stereo.start(m_state, stereo);
+    m_stereo.start(m_state, playableStereo(m_state, stereo));
     if (!m_out.Start())
         soundcardFailed();
 }

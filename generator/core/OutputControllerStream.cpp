@@ -1,6 +1,7 @@
 // The output switching as a script's stream: gapless scripts.
 #include "OutputController.h"
 
+#include "FrequencyLimits.h"
 #include "NumberReaders.h"
 
 #include <algorithm>
@@ -100,8 +101,8 @@ void OutputController::nextLineOnOpenDevice() {
     }
     m_silenceLeft = -1;
     beginTone(m_state, m_out.numBuffers());
-    // The right ear's voice starts the new tone with the left.
-    m_stereo.start(m_state, m_stereo.options());
+    // The right ear's voice starts the new tone with the left (with the beat, where it fits).
+    m_stereo.start(m_state, playableStereo(m_state, m_fields.stereoOptions()));
     if (!m_out.continueStream())
         soundcardFailed();
 }

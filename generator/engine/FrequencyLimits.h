@@ -1,6 +1,8 @@
 #pragma once
 
+#include "EngineState.h"
 #include "FrequencyTexts.h"
+#include "StereoOptions.h"
 #include "ToneFields.h"
 
 #include <cstdint>
@@ -29,5 +31,26 @@ std::string rejectedFrequencyHint(std::int32_t fs);
 // The note of a script line played with a rejected field: which field, which range, and that the
 // last accepted tone's values are played.
 std::string rejectedLineNote(int line, ToneText field, const std::string& text, std::int32_t fs);
+
+// The right ear with a beat hears the tone's frequency plus the beat; that too must lie below
+// Fs / 2, or it would fold back below it. Where the right ear hears no beat (one channel, no beat,
+// the left ear alone) any frequency the field rule allows is allowed.
+bool rightEarAllowed(long double frequency, const StereoOptions& stereo, std::int32_t fs);
+
+// The frequency fields the right ear plays on the page shown (fEdit, or fInit and fFinal): the first
+// whose right ear the recompute rejects; none when all fit. Unreadable text is not rejected here.
+std::optional<ToneText> firstRejectedRightEar(const ToneFields& fields, const StereoOptions& stereo,
+                                              std::int32_t fs);
+
+// The options a tone in force plays with: without the beat when its right ear would reach Fs / 2
+// with it (a tone accepted before the beat or the bandwidth was changed; the recompute refuses the
+// fields of such a tone, so that its last accepted values play). Otherwise as they are.
+StereoOptions playableStereo(const EngineState& state, const StereoOptions& stereo);
+
+// The note of a script line whose right ear is refused (as rejectedLineNote), and the hint of the
+// options dialog's beat field for the fields and bandwidth on screen (empty when the ear fits).
+std::string rejectedRightEarNote(int line, ToneText field, const std::string& text,
+                                 const StereoOptions& stereo, std::int32_t fs);
+std::string rejectedRightEarHint(const ToneFields& fields, const StereoOptions& stereo);
 
 } // namespace tovin

@@ -73,6 +73,16 @@ void ToneLogic::fEditExit() {
         }
     }
     const long double fConst = freq[0], fInit = freq[1], fFinal = freq[2];
+    // The right ear of a beat plays the tone plus the beat: where that reaches Fs / 2 the tone is
+    // refused as a field outside the range is, rather than heard folded back.
+    const StereoOptions stereo = m_fields.stereoOptions();
+    const bool sweep = m_fields.activePage() == TonePage::Sweep;
+    if (!(sweep ? rightEarAllowed(fInit, stereo, s.Fs) && rightEarAllowed(fFinal, stereo, s.Fs)
+                : rightEarAllowed(fConst, stereo, s.Fs))) {
+        if (m_context.outputActive())
+            m_context.stopsignal();
+        return;
+    }
 
     if (m_context.freqSliderChecked())
         m_context.setSliderPosition(roundToInt32(1000.0L * std::log10(fConst / 2.0L)));

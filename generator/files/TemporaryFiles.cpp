@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <pthread.h>
@@ -13,7 +14,25 @@ namespace tovin {
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Signals that end the process by default: Ctrl+C, a kill, a closed terminal end it with 128 + the
+// signal; the others end it as the signal itself would, once the files are gone.
+constexpr int kStatusSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kOtherEndings[] = {SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,   SIGXCPU,
+                                 SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT, SIGSYS,
+                                 SIGABRT,   SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV,   SIGTRAP};
+
+// Every ending signal the process catches (the real-time ones too), as a signal set.
+sigset_t endingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kStatusSignals)
+        sigaddset(&set, signal);
+    for (int signal : kOtherEndings)
+        sigaddset(&set, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        sigaddset(&set, signal);
+    return set;
+}
 
 struct Slot {
     std::atomic<bool> used{false};
@@ -22,11 +41,35 @@ struct Slot {
 };
 std::array<Slot, 8> g_slots;
 
-void onSignal(int signal) {
+void removeAll() {
     for (Slot& slot : g_slots)
         if (slot.used.load(std::memory_order_acquire))
             ::unlink(slot.path);
+}
+
+void endWithStatus(int signal) {
+    removeAll();
     ::_exit(128 + signal);
+}
+
+// The signal's own action follows once the handler returns (it is blocked meanwhile): the process
+// ends by it, with a core where it dumps one, and a fault that recurs finds the default action.
+void endBySignal(int signal) {
+    removeAll();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Catches `signal` with `handler` while its action is the default one: a signal that is ignored
+// (nohup, a background job) or handled by someone else (a profiler, a sanitizer) is left alone.
+void catchIfDefault(int signal, void (*handler)(int), const sigset_t& blocked) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
+        return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_mask = blocked;
+    ::sigaction(signal, &action, nullptr);
 }
 
 } // namespace
@@ -55,10 +98,7 @@ void forget(int slot) {
 }
 
 SignalBlock::SignalBlock() {
-    sigset_t block;
-    sigemptyset(&block);
-    for (int signal : kSignals)
-        sigaddset(&block, signal);
+    const sigset_t block = endingSignals();
     pthread_sigmask(SIG_BLOCK, &block, &m_old);
 }
 
@@ -69,13 +109,16 @@ SignalBlock::~SignalBlock() {
 } // namespace temporary_files
 
 void endOnSignalsRemovingTemporaryFiles() {
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : kSignals)
-        sigaddset(&action.sa_mask, signal);
-    for (int signal : kSignals)
-        ::sigaction(signal, &action, nullptr);
+    const sigset_t blocked = endingSignals();
+    for (int signal : kStatusSignals)
+        catchIfDefault(signal, endWithStatus, blocked);
+    for (int signal : kOtherEndings)
+        catchIfDefault(signal, endBySignal, blocked);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        catchIfDefault(signal, endBySignal, blocked);
+    // An exit() from anywhere (a library giving up) passes here too.
+    static bool atExit = std::atexit(removeAll) == 0;
+    (void)atExit;
 }
 
 } // namespace tovin

@@ -29,9 +29,14 @@ private:
 
 } // namespace temporary_files
 
-// From now on SIGINT, SIGTERM and SIGHUP end the process with status 128 + the signal, as shells
-// report it, after removing every registered temporary file (such as a render's half-written WAV
-// beside its target). For programs without an event loop to end in an orderly way.
+// From now on every signal that would end the process removes every registered temporary file
+// (such as a render's half-written WAV beside its target) first: SIGINT, SIGTERM and SIGHUP then
+// end it with status 128 + the signal, as shells report it; the others (SIGQUIT, SIGPIPE, SIGALRM,
+// SIGXCPU, SIGABRT, a fault, the user and real-time signals, ...) end it as the signal itself
+// would. A signal whose action is not the default one (ignored, as under nohup or for a background
+// job, or handled by someone else) is left as it is; so is SIGXFSZ, which a writer ignores to get
+// its error instead. An exit() removes them too. Only SIGKILL (and a power loss) can leave one.
+// For programs without an event loop to end in an orderly way.
 void endOnSignalsRemovingTemporaryFiles();
 
 } // namespace tovin

@@ -43,11 +43,12 @@ std::string ScriptLineReader::readLine() {
     return line;
 }
 
-void ScriptLineReader::rewind() {
+bool ScriptLineReader::rewind() {
     m_in.clear();
     m_in.seekg(0);
     m_atEnd = !m_in;
     m_lineTooLong = false;
+    return !m_atEnd;
 }
 
 std::string trimControlChars(std::string_view line) {

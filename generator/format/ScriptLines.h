@@ -34,8 +34,9 @@ public:
     bool atEnd() const { return m_atEnd; }
     // The line just read was longer than the bound.
     bool lineTooLong() const { return m_lineTooLong; }
-    // Back to the first line ("repeat").
-    void rewind();
+    // Back to the first line ("repeat"). False when the stream cannot go back there (standard
+    // input beyond what was kept of it): every line then reads as the end.
+    bool rewind();
 
 private:
     std::istream& m_in;

@@ -15,6 +15,9 @@ namespace tovin {
 namespace {
 constexpr int kMinBufferSize = 512;
 constexpr int kMaxBuffers = 4;
+// A held stream has a second set of buffers: the next line's sound is queued behind the last of the
+// line before as soon as that is filled, whatever of it the device has played.
+constexpr int kMaxSlots = 2 * kMaxBuffers;
 } // namespace
 
 struct AudioOut::Impl : AudioBackendListener {
@@ -31,10 +34,10 @@ struct AudioOut::Impl : AudioBackendListener {
     std::vector<std::string> devices;
 
     std::vector<std::vector<std::uint8_t>> buffers;
-    std::array<int, kMaxBuffers> sizes{};
+    std::array<int, kMaxSlots> sizes{};
 
     // Buffers queued to the backend, oldest first: a tiny fixed ring so playing never allocates.
-    std::array<int, kMaxBuffers> inFlight{};
+    std::array<int, kMaxSlots> inFlight{};
     int inFlightHead = 0;
     int inFlightCount = 0;
 
@@ -50,7 +53,7 @@ struct AudioOut::Impl : AudioBackendListener {
     int openSize = 0;
     int openBuffers = 0;
     int openDevice = -1;
-    std::array<int, kMaxBuffers> marks{};
+    std::array<int, kMaxSlots> marks{};
     int nextMark = 0;
     int pendingMark = -1;
     int sounding = -1;
@@ -71,13 +74,15 @@ struct AudioOut::Impl : AudioBackendListener {
         return std::max(kMinBufferSize, requestedSize) / fb * fb;
     }
 
+    int slotCount() const { return holdOpen ? 2 * numBuffers : numBuffers; }
+
     void createBuffers() {
         const auto size = static_cast<std::size_t>(effectiveSize());
-        buffers.assign(static_cast<std::size_t>(numBuffers), std::vector<std::uint8_t>(size));
+        buffers.assign(static_cast<std::size_t>(slotCount()), std::vector<std::uint8_t>(size));
     }
 
     bool buffersFit() const {
-        if (static_cast<int>(buffers.size()) != numBuffers)
+        if (static_cast<int>(buffers.size()) != slotCount())
             return false;
         return std::all_of(buffers.begin(), buffers.end(),
                            [&](const auto& b) { return static_cast<int>(b.size()) == effectiveSize(); });
@@ -99,7 +104,7 @@ struct AudioOut::Impl : AudioBackendListener {
         const auto i = static_cast<std::size_t>(index);
         if (!backend->queue(buffers[i].data(), sizes[i], err))
             return false;
-        inFlight[static_cast<std::size_t>((inFlightHead + inFlightCount) % kMaxBuffers)] = index;
+        inFlight[static_cast<std::size_t>((inFlightHead + inFlightCount) % kMaxSlots)] = index;
         ++inFlightCount;
         return true;
     }
@@ -117,9 +122,41 @@ struct AudioOut::Impl : AudioBackendListener {
 
     int popInFlight() {
         const int index = inFlight[static_cast<std::size_t>(inFlightHead)];
-        inFlightHead = (inFlightHead + 1) % kMaxBuffers;
+        inFlightHead = (inFlightHead + 1) % kMaxSlots;
         --inFlightCount;
         return index;
+    }
+
+    int bytesInFlight() const {
+        int bytes = 0;
+        for (int k = 0; k < inFlightCount; ++k)
+            bytes += sizes[static_cast<std::size_t>(
+                inFlight[static_cast<std::size_t>((inFlightHead + k) % kMaxSlots)])];
+        return bytes;
+    }
+
+    bool inFlightNow(int index) const {
+        for (int k = 0; k < inFlightCount; ++k)
+            if (inFlight[static_cast<std::size_t>((inFlightHead + k) % kMaxSlots)] == index)
+                return true;
+        return false;
+    }
+
+    // In a held stream the line's sound is all queued once a fill says no and gives nothing, or gives
+    // less than a whole buffer (a tone of exact length, a delay's silence: their last buffer). The
+    // next line then follows at once, into a buffer of the second set if need be: waiting until the
+    // device has played one of this line's buffers would come too late when the device reports its
+    // progress in steps larger than what is left of the line.
+    enum class LineEnd { No, Empty, Last };
+    LineEnd lineEnd(int index, bool more) const {
+        if (!holdOpen)
+            return LineEnd::No;
+        const int size = sizes[static_cast<std::size_t>(index)];
+        if (!more && size == 0)
+            return LineEnd::Empty; // not queued
+        if (more && size < effectiveSize())
+            return LineEnd::Last; // queued
+        return LineEnd::No;
     }
 
     void post(std::function<void()> AudioOut::*event) {
@@ -146,11 +183,16 @@ struct AudioOut::Impl : AudioBackendListener {
         if (!active || inFlightCount == 0)
             return;
         const int index = popInFlight();
-        if (wantData && !draining && !held) {
+        // A held stream that has queued into its second set refills once less than a set's worth is
+        // queued (without hold that is always so).
+        if (wantData && !draining && !held && bytesInFlight() < numBuffers * effectiveSize()) {
             bool more = fill(index);
             if (!active)
                 return; // the handler stopped the output
-            if (roundLeft > 0) {
+            const LineEnd end = lineEnd(index, more);
+            if (end != LineEnd::No) {
+                roundLeft = 0;
+            } else if (roundLeft > 0) {
                 --roundLeft;
                 more = true;
             }
@@ -159,7 +201,7 @@ struct AudioOut::Impl : AudioBackendListener {
                 error = err;
                 wantData = false;
             }
-            if (!more)
+            if (!more || end == LineEnd::Last)
                 soundEnded();
         }
         tellTap();
@@ -307,12 +349,21 @@ bool AudioOut::Start() {
         d->error = "There must be at least one filled buffer";
         return false;
     }
-    // The first round is played whole: later results only matter once a buffer comes back.
+    // The first round is played whole: later results only matter once a buffer comes back. A held
+    // stream's line that ends within it takes no more of it: the rest is the next line's.
     bool roundHasAll = false;
-    for (int i = 1; i < d->numBuffers; ++i)
-        roundHasAll = !d->fill(i) || roundHasAll;
-
-    for (int i = 0; i < d->numBuffers; ++i) {
+    int filled = 1;
+    Impl::LineEnd end = d->lineEnd(0, true);
+    for (int i = 1; i < d->numBuffers && end == Impl::LineEnd::No; ++i) {
+        const bool more = d->fill(i);
+        roundHasAll = !more || roundHasAll;
+        end = d->lineEnd(i, more);
+        if (end != Impl::LineEnd::Empty)
+            filled = i + 1;
+    }
+    bool fillsRing = filled == d->numBuffers;
+    for (int i = 0; i < filled; ++i) {
+        fillsRing = fillsRing && d->sizes[static_cast<std::size_t>(i)] == d->effectiveSize();
         if (!d->queue(i, err)) {
             d->error = err;
             if (i == 0) {
@@ -324,10 +375,12 @@ bool AudioOut::Start() {
         }
     }
     d->tellTap();
-    // A held stream whose first sound is shorter than the ring: the next line follows only once
-    // this one plays.
-    if (d->holdOpen && roundHasAll)
+    // A held stream whose first sound is shorter than the ring: the device would wait for a full
+    // ring, which only the next line could bring; it plays now, and the next line follows at once.
+    if (d->holdOpen && (roundHasAll || !fillsRing))
         d->backend->startPlaying();
+    if (end != Impl::LineEnd::No)
+        d->soundEnded();
     return true;
 }
 
@@ -345,12 +398,9 @@ bool AudioOut::continueStream() {
     d->held = false;
     d->roundLeft = d->numBuffers;
     bool first = true;
-    for (int index = 0; index < d->numBuffers && d->active && d->wantData; ++index) {
-        bool playing = false;
-        for (int k = 0; k < d->inFlightCount; ++k)
-            playing = playing ||
-                      d->inFlight[static_cast<std::size_t>((d->inFlightHead + k) % kMaxBuffers)] == index;
-        if (playing)
+    const int slotTotal = static_cast<int>(d->buffers.size());
+    for (int index = 0; index < slotTotal && d->roundLeft > 0 && d->active && d->wantData; ++index) {
+        if (d->inFlightNow(index))
             continue;
         const bool more = d->fill(index);
         if (!d->active)
@@ -362,11 +412,22 @@ bool AudioOut::continueStream() {
             return false;
         }
         first = false;
+        const Impl::LineEnd end = d->lineEnd(index, more);
+        if (end == Impl::LineEnd::Empty) {
+            d->roundLeft = 0;
+            d->soundEnded();
+            break;
+        }
         --d->roundLeft;
         std::string err;
         if (!d->queue(index, err)) {
             d->error = err;
             d->wantData = false;
+        }
+        if (end == Impl::LineEnd::Last) {
+            d->roundLeft = 0;
+            d->soundEnded();
+            break;
         }
     }
     // After running dry the device waits for a full ring again; what is queued plays now.

@@ -81,6 +81,10 @@ public:
     // that says no keeps the device open: the sound so far plays on and OnSoundQueued is posted.
     // The owner then either continues the stream with the next sound, on the same device and
     // format, or finishes it. A held stream that plays out before either comes stays open.
+    // A fill that gives less than a whole buffer is a sound's last: OnSoundQueued follows it at once,
+    // and the next sound is queued behind it into a second set of buffers, so that it never waits
+    // for the device to report what it has played (a sound server does so in large steps). The
+    // device plays a held stream as soon as its sound is queued, even when that does not fill it.
     void setHoldOpen(bool hold);
     bool isHeld() const;
     // Fills the buffers not playing and queues them behind the sound before: the first of these

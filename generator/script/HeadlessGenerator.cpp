@@ -46,8 +46,10 @@ void HeadlessGenerator::CancelClick() {
 }
 
 void HeadlessGenerator::switchOnOrOff() {
+    m_passSounded = true;
     m_switchingOn = true;
     m_rejected.reset();
+    m_rejectedRightEar.reset();
     try {
         // The line's frequency may have made a band-limited shape louder than the ceiling allows.
         m_core->levelLimitChanged();
@@ -57,15 +59,19 @@ void HeadlessGenerator::switchOnOrOff() {
         throw;
     }
     m_switchingOn = false;
-    if (m_rejected && m_notedLines.insert(m_line).second)
+    if ((m_rejected || m_rejectedRightEar) && m_notedLines.insert(m_line).second)
         m_observer.rejectedLine(
-            rejectedLineNote(m_line, *m_rejected, m_fields.text(*m_rejected), m_rejectedAt));
+            m_rejected ? rejectedLineNote(m_line, *m_rejected, m_fields.text(*m_rejected), m_rejectedAt)
+                       : rejectedRightEarNote(m_line, *m_rejectedRightEar, m_fields.text(*m_rejectedRightEar),
+                                              m_fields.stereoOptions(), m_rejectedAt));
 }
 
 void HeadlessGenerator::frequenciesChecked(std::int32_t fs) {
     // The last recompute of the switch-on decides: it is the one whose values would play.
     if (m_switchingOn) {
         m_rejected = firstRejectedFrequency(m_fields, fs);
+        m_rejectedRightEar =
+            m_rejected ? std::nullopt : firstRejectedRightEar(m_fields, m_fields.stereoOptions(), fs);
         m_rejectedAt = fs;
     }
 }
@@ -132,6 +138,7 @@ void HeadlessGenerator::waitForMessages() {
 }
 
 void HeadlessGenerator::sleepStep() {
+    m_passSounded = true;
     // A render never sleeps: it runs faster than real time.
     m_observer.sleepStep();
     if (!m_observer.inRealTime())
@@ -146,11 +153,14 @@ void HeadlessGenerator::sleepStep() {
 }
 
 void HeadlessGenerator::delayFinished(std::int64_t steps) {
+    m_passSounded = true;
     m_observer.delayFinished(steps);
 }
 
 bool HeadlessGenerator::repeatAllowed() {
-    return m_observer.repeatAllowed();
+    const bool allowed = m_observer.repeatAllowed();
+    m_passSounded = false;
+    return allowed;
 }
 
 } // namespace tovin

@@ -97,6 +97,9 @@ public:
     const std::string& lastLabel() const { return m_lastLabel; }
     void keepLabels(bool keep) { m_keepLabels = keep; }
     const std::vector<std::string>& labels() const { return m_labels; }
+    // The script's pass so far switched a tone or sweep on or waited in a delay (asked at "repeat",
+    // before the next pass begins).
+    bool passSounded() const { return m_passSounded; }
 
     // ScriptOutput
     void switchOnOrOff() override;
@@ -152,12 +155,15 @@ private:
     bool m_keepLabels = false;
     std::vector<std::string> m_labels;
     int m_line = 0;
-    // While a line switches on: the first field its recompute rejected, and at which rate.
+    // While a line switches on: the first field its recompute rejected (or whose right ear it
+    // refused), and at which rate.
     bool m_switchingOn = false;
     std::optional<ToneText> m_rejected;
+    std::optional<ToneText> m_rejectedRightEar;
     std::int32_t m_rejectedAt = 0;
     std::set<int> m_notedLines; // a repeated script notes each line once
-    QTimer m_wakeUp;            // a real-time wait looks again at least this often
+    bool m_passSounded = false;
+    QTimer m_wakeUp; // a real-time wait looks again at least this often
 };
 
 } // namespace tovin

@@ -37,11 +37,13 @@ template <typename T> const T* choiceAt(const std::vector<T>& choices, int index
 
 class ScriptPlay : private HeadlessObserver {
 public:
-    // The script is read ahead for its length only when the progress is shown.
+    // A script file is read ahead for its length only when the progress is shown; standard input
+    // never is: it plays as it comes.
     ScriptPlay(const PlayOptions& options, ScriptSource& script, const StreamIdentity& identity)
         : m_options(options), m_identity(identity), m_script(script),
-          m_progress(STDERR_FILENO,
-                     ::isatty(STDERR_FILENO) == 1 ? script.knownSeconds(options.passes) : std::nullopt) {}
+          m_progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1 && !script.isStandardInput()
+                                        ? script.knownSeconds(options.passes)
+                                        : std::nullopt) {}
 
     int run() {
         HeadlessGenerator generator(m_options.settings, makeAlsaBackend(m_identity), *this);
@@ -49,7 +51,7 @@ public:
         QSocketNotifier stopNotes(stopSignalPipe(), QSocketNotifier::Read);
         QObject::connect(&stopNotes, &QSocketNotifier::activated, [this] { stopOnSignal(); });
 
-        m_script.setStopCheck([] { return caughtStopSignal() != 0; });
+        m_script.setWait([this](int fd) { return waitForInput(fd); });
         m_clock.start();
         m_script.play(generator);
         generator.stop();
@@ -75,7 +77,17 @@ private:
     }
     void processedMessages() override { showProgress(); }
     void sleepStep() override { showProgress(); }
-    bool repeatAllowed() override { return m_options.passes == 0 || ++m_passesPlayed < m_options.passes; }
+    bool repeatAllowed() override {
+        // A pass that takes no time would be played over and over as fast as the loop goes, for ever.
+        const bool tookTime = m_generator->passSounded() || m_pauseWaited;
+        m_pauseWaited = false;
+        if (m_options.passes == 0 && !tookTime) {
+            fail("Das Skript wiederholt sich, ohne je zu klingen (kein tone, sweep oder delay vor "
+                 "\"repeat\"); es wird beendet");
+            return false;
+        }
+        return m_options.passes == 0 || ++m_passesPlayed < m_options.passes;
+    }
     void message(ScriptHost::Message kind, const std::string& text) override {
         // What a stopped play runs into on its way out (the end of an input it stopped reading)
         // is not the script's fault.
@@ -155,6 +167,23 @@ private:
         paused.start();
         waitForEnter();
         m_pausedMs += paused.elapsed();
+        m_pauseWaited = true;
+    }
+
+    // The next part of a script on standard input: the event loop runs meanwhile, so the sound
+    // queued so far plays on and a stop signal is taken at once. False when the play was stopped.
+    bool waitForInput(int fd) {
+        QSocketNotifier readable(fd, QSocketNotifier::Read);
+        bool ready = false;
+        QObject::connect(&readable, &QSocketNotifier::activated, [&] {
+            ready = true;
+            readable.setEnabled(false);
+        });
+        while (!ready && !caughtStopSignal()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            showProgress();
+        }
+        return !caughtStopSignal();
     }
 
     // Until a line on standard input, its end, or a stop signal (which the event loop then takes).
@@ -191,7 +220,8 @@ private:
     TerminalProgress m_progress;
     QElapsedTimer m_clock;
     qint64 m_pausedMs = 0;
-    std::string m_levelNote; // of the line whose label comes next
+    bool m_pauseWaited = false; // in this pass of the script
+    std::string m_levelNote;    // of the line whose label comes next
     int m_passesPlayed = 0;
     bool m_failed = false;
 };

@@ -240,7 +240,8 @@ std::string renderUsage() {
            outputOptionsText() +
            "  --passes N                                  Durchläufe eines Skripts, das mit \"repeat\" "
            "endet (1)\n"
-           "  --spectrogram BILD.png                      zeichnet die WAV-Datei auch als Spektrogramm\n";
+           "  --spectrogram BILD.png                      zeichnet die WAV-Datei auch als Spektrogramm\n"
+           "                                              (\"-\": auf die Standardausgabe)\n";
 }
 
 std::string playUsage() {

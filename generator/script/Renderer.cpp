@@ -23,6 +23,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,8 +98,9 @@ public:
             std::cerr << "tovinator: " << e.what() << '\n';
             return 1;
         }
-        // The script is read ahead for its length only when the progress is shown.
-        TerminalProgress progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1
+        // A script file is read ahead for its length only when the progress is shown; standard
+        // input never is: it plays as it comes.
+        TerminalProgress progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1 && !m_script.isStandardInput()
                                                      ? m_script.knownSeconds(m_options.passes)
                                                      : std::nullopt);
         m_progress = &progress;
@@ -209,10 +211,37 @@ private:
                  "\". No picture can be drawn without a graphical application object");
             return;
         }
+        const QString title = QFileInfo(QString::fromStdString(m_options.scriptPath)).fileName();
+        if (m_options.spectrogramPath == kStandardOutput) {
+            writePictureToStandardOutput(spectrogramPng(*m_picture, title));
+            return;
+        }
         QString error;
-        if (!writeSpectrogramPng(
-                *m_picture, QFileInfo(QString::fromStdString(m_options.scriptPath)).fileName(), path, error))
+        if (!writeSpectrogramPng(*m_picture, title, path, error))
             fail(error.toStdString());
+    }
+
+    // "-" as the picture: the PNG on standard output (the WAV went to a file).
+    void writePictureToStandardOutput(const QByteArray& png) {
+        if (png.isEmpty()) {
+            fail("Cannot write file \"-\". The picture could not be written");
+            return;
+        }
+        qsizetype done = 0;
+        while (done < png.size()) {
+            const ssize_t n =
+                ::write(STDOUT_FILENO, png.constData() + done, static_cast<std::size_t>(png.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                if (errno == EPIPE)
+                    m_readerGone = true; // as for the WAV: without a word
+                else
+                    fail("Cannot write to file \"-\". " + std::string(std::strerror(errno)));
+                return;
+            }
+            done += n;
+        }
     }
 
     void fail(const std::string& text) {
@@ -245,11 +274,54 @@ private:
     bool m_failed = false;
 };
 
-// The output names the script itself (the same name, another path to it, or a link).
-bool isSameFile(const std::string& outputPath, const struct stat& script) {
-    struct stat output {};
-    return ::stat(outputPath.c_str(), &output) == 0 && output.st_dev == script.st_dev &&
-           output.st_ino == script.st_ino;
+// The file an output names, when it exists: by its name (through any links), or standard output
+// for "-".
+std::optional<struct stat> existingFile(const std::string& output) {
+    struct stat file {};
+    const int found =
+        output == kStandardOutput ? ::fstat(STDOUT_FILENO, &file) : ::stat(output.c_str(), &file);
+    return found == 0 ? std::optional<struct stat>(file) : std::nullopt;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The name a file that does not exist yet will have: links followed as far as they go (a link to a
+// file not yet written names that file), the rest made absolute.
+std::string eventualName(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path current(path);
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(current, ec)); ++hops) {
+        const fs::path to = fs::read_symlink(current, ec);
+        if (ec)
+            break;
+        current = to.is_absolute() ? to : current.parent_path() / to;
+    }
+    return fs::weakly_canonical(current, ec).string();
+}
+
+// Two outputs that would write the same file, whatever names them.
+bool sameOutput(const std::string& a, const std::string& b) {
+    if (a == kStandardOutput || b == kStandardOutput) {
+        const std::optional<struct stat> fileA = existingFile(a), fileB = existingFile(b);
+        return a == b || (fileA && fileB && S_ISREG(fileA->st_mode) && sameFile(*fileA, *fileB));
+    }
+    const std::optional<struct stat> fileA = existingFile(a), fileB = existingFile(b);
+    if (fileA && fileB)
+        return sameFile(*fileA, *fileB);
+    return eventualName(a) == eventualName(b);
+}
+
+// The output would replace the script itself (under any name, a link, or standard output that is
+// the script's file). A script that is no regular file (standard input from a pipe) has nothing to
+// replace.
+bool replacesScript(const std::string& output, const ScriptSource& script) {
+    if (!script.isRegularFile())
+        return false;
+    const std::optional<struct stat> file = existingFile(output);
+    return file && sameFile(*file, script.identity());
 }
 
 } // namespace
@@ -277,19 +349,21 @@ int runRenderCommand(int argc, char** argv) {
     ScriptSource script(options->scriptPath);
     if (!script.check(std::cerr))
         return 1;
-    if (!toStandardOutput && !script.isStandardInput() &&
-        isSameFile(options->outputPath, script.identity())) {
+    if (replacesScript(options->outputPath, script)) {
         std::cerr << "tovinator: Die Ausgabedatei \"" << options->outputPath
                   << "\" ist das Skript selbst; es wurde nichts geschrieben\n";
         return 2;
     }
     // The picture may replace neither the script nor the sound.
-    if (!options->spectrogramPath.empty() &&
-        ((!script.isStandardInput() && isSameFile(options->spectrogramPath, script.identity())) ||
-         std::filesystem::weakly_canonical(options->spectrogramPath) ==
-             std::filesystem::weakly_canonical(options->outputPath))) {
+    if (!options->spectrogramPath.empty() && (replacesScript(options->spectrogramPath, script) ||
+                                              sameOutput(options->spectrogramPath, options->outputPath))) {
         std::cerr << "tovinator: Das Bild \"" << options->spectrogramPath
                   << "\" würde das Skript oder die WAV-Datei ersetzen; es wurde nichts geschrieben\n";
+        return 2;
+    }
+    if (options->spectrogramPath == kStandardOutput && ::isatty(STDOUT_FILENO) == 1) {
+        std::cerr << "tovinator: Das Bild wird nicht auf ein Terminal geschrieben; bitte in eine Datei "
+                     "oder an ein Programm umleiten\n";
         return 2;
     }
     // Past a file-size limit a write fails with EFBIG and is reported like any other write error,

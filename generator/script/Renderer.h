@@ -16,7 +16,8 @@ namespace tovin {
 // Exit status: 0 when the script ended normally, 1 when it ended with an error (invalid line,
 // sound card error, unreadable delay, WAV write failure; the WAV written so far is complete and
 // valid) or the script cannot be read or is not a regular file (nothing is written), 2 for a bad
-// command line or an output that is the script itself (nothing is written); 141 when the reader
+// command line or an output that is the script itself, whatever names either (nothing is written);
+// "-" as the spectrogram writes the PNG to standard output; 141 when the reader
 // of standard output went away while SIGPIPE was ignored (otherwise that signal ends the render).
 int runRenderCommand(int argc, char** argv);
 

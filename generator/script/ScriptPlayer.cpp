@@ -224,7 +224,11 @@ private:
             m_host.hideScriptDialog();
             return;
         }
-        m_reader.rewind();
+        if (!m_reader.rewind()) {
+            m_host.showMessage(ScriptHost::Message::Error, cannotRepeatText());
+            m_host.hideScriptDialog();
+            return;
+        }
         m_lineCounter = 0;
     }
 

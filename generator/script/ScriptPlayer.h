@@ -20,7 +20,8 @@ public:
     // enables the main window.
     void Runscript(const std::string& filename);
     // The same for a script that is already open (standard input); `caption` names it. The stream
-    // must go back to its start on seekg(0) for "repeat".
+    // goes back to its start on seekg(0) for "repeat"; where it cannot, "repeat" ends the run with
+    // cannotRepeatText().
     void Runscript(const std::string& caption, std::istream& script);
 
     // The player's texts.
@@ -30,6 +31,11 @@ public:
     static std::string pauseText() { return "Pause im Skript. Bitte bestätigen Sie mit OK."; }
     static std::string invalidCommandText(int line) {
         return "Ungültiger Befehl in Zeile " + std::to_string(line);
+    }
+    // A script that cannot be read from its start again (standard input beyond what is kept).
+    static std::string cannotRepeatText() {
+        return "Das Skript kann nicht wiederholt werden: es ist zu lang, um es für \"repeat\" "
+               "aufzubewahren";
     }
 
 private:

@@ -22,17 +22,17 @@ namespace tovin {
 ReplayableInput::int_type ReplayableInput::underflow() {
     if (gptr() && gptr() < egptr())
         return traits_type::to_int_type(*gptr());
-    const std::size_t position = gptr() ? static_cast<std::size_t>(gptr() - eback()) : m_data.size();
-    std::array<char, 16384> chunk{};
-    // A terminal or a pipe may keep the reader waiting: look at the stop check meanwhile.
-    while (m_stopped) {
+    // A terminal or a pipe may keep the reader waiting: the waiter decides how.
+    if (m_wait) {
         pollfd input{m_fd, POLLIN, 0};
-        if (m_stopped())
+        int ready = 0;
+        do {
+            ready = ::poll(&input, 1, 0);
+        } while (ready < 0 && errno == EINTR);
+        if (ready == 0 && !m_wait(m_fd))
             return traits_type::eof();
-        const int ready = ::poll(&input, 1, 100);
-        if (ready > 0 || (ready < 0 && errno != EINTR))
-            break;
     }
+    std::array<char, 16384> chunk{};
     ssize_t n = 0;
     do {
         n = ::read(m_fd, chunk.data(), chunk.size());
@@ -46,21 +46,29 @@ ReplayableInput::int_type ReplayableInput::underflow() {
     }
     if (n == 0)
         return traits_type::eof();
+    // Everything before the read position has been read: beyond the bound it is given up.
+    if (m_data.size() + static_cast<std::size_t>(n) > kKeptBytes) {
+        m_dropped += m_data.size();
+        std::string().swap(m_data);
+    }
     m_data.append(chunk.data(), static_cast<std::size_t>(n));
+    const std::size_t position = m_data.size() - static_cast<std::size_t>(n);
     setg(m_data.data(), m_data.data() + position, m_data.data() + m_data.size());
     return traits_type::to_int_type(*gptr());
 }
 
 ReplayableInput::pos_type ReplayableInput::moveTo(off_type position) {
-    if (position < 0 || position > static_cast<off_type>(m_data.size()))
+    const off_type first = static_cast<off_type>(m_dropped);
+    if (position < first || position > first + static_cast<off_type>(m_data.size()))
         return pos_type(off_type(-1));
-    setg(m_data.data(), m_data.data() + position, m_data.data() + m_data.size());
+    setg(m_data.data(), m_data.data() + (position - first), m_data.data() + m_data.size());
     return pos_type(position);
 }
 
 ReplayableInput::pos_type ReplayableInput::seekoff(off_type offset, std::ios_base::seekdir dir,
                                                    std::ios_base::openmode) {
-    const off_type current = gptr() ? gptr() - eback() : static_cast<off_type>(m_data.size());
+    const off_type current =
+        static_cast<off_type>(m_dropped) + (gptr() ? gptr() - eback() : static_cast<off_type>(m_data.size()));
     if (dir == std::ios_base::beg)
         return moveTo(offset);
     if (dir == std::ios_base::cur)
@@ -81,14 +89,18 @@ ScriptSource::ScriptSource(std::string path) : m_path(std::move(path)) {
     }
 }
 
-void ScriptSource::setStopCheck(std::function<bool()> stopped) {
+void ScriptSource::setWait(std::function<bool(int fd)> wait) {
     if (m_input)
-        m_input->setStopCheck(std::move(stopped));
+        m_input->setWait(std::move(wait));
 }
 
 bool ScriptSource::check(std::ostream& err) {
-    if (isStandardInput())
-        return true;
+    if (isStandardInput()) {
+        if (::fstat(STDIN_FILENO, &m_identity) == 0)
+            return true;
+        err << "tovinator: Cannot read file \"-\". " << std::strerror(errno) << '\n';
+        return false;
+    }
     const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         err << "tovinator: Cannot open file \"" << m_path << "\". " << std::strerror(errno) << '\n';

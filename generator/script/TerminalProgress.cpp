@@ -15,7 +15,13 @@ constexpr auto kInterval = std::chrono::milliseconds(200);
 } // namespace
 
 TerminalProgress::TerminalProgress(int fd, std::optional<double> total)
-    : m_fd(fd), m_enabled(::isatty(fd) == 1), m_total(total) {}
+    : m_fd(fd), m_enabled(::isatty(fd) == 1), m_total(shownTotal(total)) {}
+
+std::optional<double> TerminalProgress::shownTotal(std::optional<double> total) {
+    if (total && !(*total >= 0.0 && *total <= kLongestClockSeconds))
+        return std::nullopt;
+    return total;
+}
 
 TerminalProgress::~TerminalProgress() {
     clear();
@@ -23,6 +29,7 @@ TerminalProgress::~TerminalProgress() {
 
 std::string TerminalProgress::text(double seconds, std::optional<double> total) {
     std::string shown = clockText(seconds);
+    total = shownTotal(total);
     if (total)
         shown += " / " + clockText(*total);
     return shown;

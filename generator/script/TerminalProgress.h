@@ -28,6 +28,9 @@ public:
     static std::string text(double seconds, std::optional<double> total);
 
 private:
+    // A total beyond what the clock text shows (kLongestClockSeconds: lengths times passes beyond
+    // some 32 million years) is shown as unknown, not as that limit.
+    static std::optional<double> shownTotal(std::optional<double> total);
     void write(const std::string& bytes);
 
     int m_fd;

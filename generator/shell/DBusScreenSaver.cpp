@@ -3,6 +3,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace tovin {
 
@@ -10,9 +12,16 @@ namespace {
 const QString Service = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString Path = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString Interface = QStringLiteral("org.freedesktop.ScreenSaver");
-// An answer later than this counts as no service; it also bounds the wait when the program ends.
-constexpr int InhibitTimeoutMs = 2000;
 } // namespace
+
+bool answeredAtEnd(const QDBusPendingCall& call, qint64 askedMs) {
+    // The bus's own thread takes the answer: no event loop of this thread is needed for it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!call.isFinished() && askedMs + waited.elapsed() < kInhibitAnswerWaitAtEndMs)
+        QThread::msleep(5);
+    return call.isFinished();
+}
 
 DBusScreenSaver::DBusScreenSaver(QDBusConnection connection, QObject* parent)
     : QObject(parent), m_connection(std::move(connection)) {}
@@ -22,8 +31,7 @@ DBusScreenSaver::~DBusScreenSaver() {
     if (m_hasCookie)
         release(m_cookie);
     // A cookie still on its way would otherwise stay held for as long as the connection lives.
-    if (m_pending) {
-        m_pendingCall.waitForFinished();
+    if (m_pending && answeredAtEnd(m_pendingCall, m_asked.elapsed())) {
         const QDBusPendingReply<uint> reply = m_pendingCall;
         if (!reply.isError())
             release(reply.value());
@@ -37,7 +45,8 @@ void DBusScreenSaver::inhibit(const std::string& application, const std::string&
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Inhibit"));
     call << QString::fromStdString(application) << QString::fromStdString(reason);
     m_pending = true;
-    m_pendingCall = m_connection.asyncCall(call, InhibitTimeoutMs);
+    m_pendingCall = m_connection.asyncCall(call, kInhibitCallTimeout);
+    m_asked.start();
     auto* watcher = new QDBusPendingCallWatcher(m_pendingCall, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
@@ -49,7 +58,7 @@ void DBusScreenSaver::inhibit(const std::string& application, const std::string&
             m_cookie = reply.value();
             m_hasCookie = true;
         } else {
-            // Released while the request was on its way.
+            // Released while the request was on its way, however long that took.
             release(reply.value());
         }
     });

@@ -13,9 +13,6 @@
 namespace tovin {
 
 namespace {
-// As for the screen saver: a later answer counts as no service.
-constexpr int InhibitTimeoutMs = 2000;
-
 const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 
 // What is kept from: the screen going blank for idleness, and suspend (logind's "idle:sleep"; the
@@ -36,7 +33,7 @@ void LogindSleepInhibitor::inhibit(const std::string& application, const std::st
     call << QStringLiteral("idle:sleep") << QString::fromStdString(application)
          << QString::fromStdString(reason) << QStringLiteral("block");
     m_pending = true;
-    auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, InhibitTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, kInhibitCallTimeout), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         m_pending = false;
@@ -61,8 +58,7 @@ PortalSleepInhibitor::~PortalSleepInhibitor() {
     if (!m_held.path().isEmpty())
         close(m_held);
     // A request still on its way would otherwise stay open for as long as the connection lives.
-    if (m_pending) {
-        m_pendingCall.waitForFinished();
+    if (m_pending && answeredAtEnd(m_pendingCall, m_asked.elapsed())) {
         const QDBusPendingReply<QDBusObjectPath> reply = m_pendingCall;
         if (!reply.isError())
             close(reply.value());
@@ -81,7 +77,8 @@ void PortalSleepInhibitor::inhibit(const std::string&, const std::string& reason
     call << QString() << PortalSuspendAndIdle
          << QVariantMap{{QStringLiteral("reason"), QString::fromStdString(reason)}};
     m_pending = true;
-    m_pendingCall = m_connection.asyncCall(call, InhibitTimeoutMs);
+    m_pendingCall = m_connection.asyncCall(call, kInhibitCallTimeout);
+    m_asked.start();
     auto* watcher = new QDBusPendingCallWatcher(m_pendingCall, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();

@@ -6,6 +6,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusUnixFileDescriptor>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -51,6 +52,7 @@ private:
     bool m_wanted = false;
     bool m_pending = false;
     QDBusPendingCall m_pendingCall = QDBusPendingCall::fromError(QDBusError());
+    QElapsedTimer m_asked;  // since the pending call went out
     QDBusObjectPath m_held; // empty: nothing held
 };
 

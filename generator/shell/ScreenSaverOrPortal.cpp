@@ -10,7 +10,7 @@
 namespace tovin {
 
 namespace {
-// As for the inhibitions themselves: a later answer counts as no service.
+// The bus itself answers this, within milliseconds; a later answer counts as no screen-saver service.
 constexpr int AskTimeoutMs = 2000;
 } // namespace
 

@@ -1,9 +1,12 @@
 #include "StereoOptionsBox.h"
 
+#include "FieldMark.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QLineEdit>
 #include <QLocale>
 
 #include <cmath>
@@ -46,6 +49,32 @@ StereoOptionsBox::StereoOptionsBox(QWidget* parent)
     form->addRow(QStringLiteral("&Ohr:"), m_route);
     form->addRow(QString(), m_invert);
     form->addRow(QStringLiteral("&Schwebung rechts:"), m_beat);
+
+    connect(this, &QGroupBox::toggled, this, [this] { checkRightEar(); });
+    connect(m_route, &QComboBox::currentIndexChanged, this, [this] { checkRightEar(); });
+    connect(m_beat, &QDoubleSpinBox::valueChanged, this, [this] { checkRightEar(); });
+}
+
+void StereoOptionsBox::setRightEarCheck(std::function<QString(const StereoOptions&)> check) {
+    m_rightEarCheck = std::move(check);
+    checkRightEar();
+}
+
+void StereoOptionsBox::checkRightEar() {
+    const QString reason = m_rightEarCheck ? m_rightEarCheck(options()) : QString();
+    auto* field = m_beat->findChild<QLineEdit*>();
+    if (!field)
+        return;
+    const bool wasMarked = fieldMarked(field);
+    setFieldMarked(field, !reason.isEmpty(), reason);
+    // A screen reader reads the spin box, not the line inside it.
+    if (!reason.isEmpty()) {
+        if (!wasMarked)
+            m_beatDescription = m_beat->accessibleDescription();
+        m_beat->setAccessibleDescription(reason);
+    } else if (wasMarked) {
+        m_beat->setAccessibleDescription(m_beatDescription);
+    }
 }
 
 void StereoOptionsBox::setOptions(const StereoOptions& options) {

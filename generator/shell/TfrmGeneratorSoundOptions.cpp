@@ -1,6 +1,7 @@
 // The sound options dialog, as the main window opens it and takes its values.
 #include "TfrmGenerator.h"
 
+#include "FrequencyLimits.h"
 #include "GeneratorCore.h"
 #include "StereoOptionsBox.h"
 #include "TfrmSoundOptions.h"
@@ -17,6 +18,10 @@ void TfrmGenerator::SoundOptions1Click() {
         m_soundOptions = new TfrmSoundOptions(this);
         m_stereoBox = new StereoOptionsBox(m_soundOptions);
         m_soundOptions->addGroup(m_stereoBox);
+        // A beat the right ear of the tone on screen cannot play is marked.
+        m_stereoBox->setRightEarCheck([this](const StereoOptions& options) {
+            return QString::fromStdString(rejectedRightEarHint(m_toneFields, options));
+        });
         m_gaplessBox = new QCheckBox(QStringLiteral("Lückenlose Sk&ripte"), m_soundOptions);
         m_gaplessBox->setObjectName(QStringLiteral("chkGaplessScripts"));
         m_gaplessBox->setAccessibleName(QStringLiteral("Lückenlose Skripte"));

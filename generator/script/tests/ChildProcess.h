@@ -37,6 +37,13 @@ struct ChildOptions {
     int timeoutSeconds = 120;
     // Called about every 20 ms while the child runs, with its process id: a test signals it there.
     std::function<void(pid_t)> whileRunning;
+    // A file as standard input, and one as standard output opened for writing without truncating it
+    // (as the shell's `<` and `1<>`); none: /dev/null.
+    std::string standardInput;
+    std::string standardOutput;
+    // A descriptor as standard error instead of the file whose text `errors` collects.
+    int standardError = -1;
+    bool noCoreFile = false; // a signal whose default action dumps core leaves none
 };
 
 inline ChildRun runChild(const std::string& program, const std::vector<std::string>& args,
@@ -71,10 +78,18 @@ inline ChildRun runChild(const std::string& program, const std::vector<std::stri
     // Only async-signal-safe calls between fork and exec.
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(errorsFd, STDERR_FILENO);
+        ::dup2(options.standardError >= 0 ? options.standardError : errorsFd, STDERR_FILENO);
         const int devNull = ::open("/dev/null", O_RDWR);
-        ::dup2(devNull, STDIN_FILENO);
-        ::dup2(devNull, STDOUT_FILENO);
+        const int in =
+            options.standardInput.empty() ? devNull : ::open(options.standardInput.c_str(), O_RDONLY);
+        const int out =
+            options.standardOutput.empty() ? devNull : ::open(options.standardOutput.c_str(), O_WRONLY);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        if (options.noCoreFile) {
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+        }
         if (options.fileSizeLimit) {
             const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);

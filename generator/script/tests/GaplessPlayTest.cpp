@@ -216,6 +216,35 @@ TEST_F(GaplessPlay, ThroughPipeWireTonesFollowWithoutAGap) {
     }
 }
 
+// A first line shorter than the output's buffers hold: the device starts with less than a full
+// ring, and the next lines must still follow without a gap, at every buffer setting (a tone of
+// 1 s is 22050 samples here; the rows go from a ring of a fifth of it to one six times as long,
+// and from a last buffer of a tone that is a fraction of a buffer to one that holds all of it).
+TEST_F(GaplessPlay, AShortFirstLineIsJoinedWithoutAGapAtEveryBufferSetting) {
+    const std::string script =
+        write("tone 1000 1 0 0 80 \r\ntone 700 1 0 0 80 \r\ntone 1500 1 0 0 80 \r\nend\r\n");
+    const struct {
+        const char* buffers;
+        const char* size;
+    } settings[] = {{"4", "16384"}, {"2", "4096"},  {"3", "8192"},
+                    {"2", "32768"}, {"3", "64536"}, {"4", "64536"}};
+    for (const auto& s : settings) {
+        SCOPED_TRACE(std::string(s.buffers) + " x " + s.size + " bytes");
+        const Heard heard = playAndRecord<PulseServer>(
+            script, {"--gapless", "--exact-length", "--buffers", s.buffers, "--buffer-size", s.size});
+        ASSERT_EQ(heard.status, 0) << heard.err;
+        std::cout << "[ figures  ] " << s.buffers << " x " << s.size
+                  << " bytes: quiet stretches:" << describe(heard.quiet) << " sound " << heard.seconds
+                  << " s\n";
+        double quiet = 0;
+        for (const Quiet& q : heard.quiet) {
+            EXPECT_LE(q.seconds, 0.005) << "a gap of " << q.seconds * 1000 << " ms at " << q.at << " s";
+            quiet += q.seconds;
+        }
+        EXPECT_NEAR(heard.seconds - quiet, 3.0, 0.005);
+    }
+}
+
 // A render is gapless already: --gapless changes no byte of it.
 TEST_F(GaplessPlay, ARenderIsTheSameWithTheOption) {
     const std::string script = write("tone 1000 1 0 0 80 \r\ndelay 1\r\ntone 1500 1 0 0 80 \r\nend\r\n");

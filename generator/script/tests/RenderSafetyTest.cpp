@@ -71,17 +71,26 @@ TEST(RenderSafety, AnOutputThatIsTheScriptItselfIsRefused) {
         const char* name;
         std::string output;
         std::string script;
+        std::string standardInput;  // the shell's `<`
+        std::string standardOutput; // the shell's `1<>`: opened without truncating
     } cases[] = {
-        {"same name", script, script},
-        {"relative and absolute", "./s.tns", script},
+        {"same name", script, script, "", ""},
+        {"relative and absolute", "./s.tns", script, "", ""},
         {"through another folder",
-         folder.file("../") + fs::path(folder.file("")).parent_path().filename().string() + "/s.tns",
-         "s.tns"},
-        {"symbolic link", folder.file("link.tns"), script},
-        {"hard link", "hard.tns", script},
+         folder.file("../") + fs::path(folder.file("")).parent_path().filename().string() + "/s.tns", "s.tns",
+         "", ""},
+        {"symbolic link", folder.file("link.tns"), script, "", ""},
+        {"hard link", "hard.tns", script, "", ""},
+        // Whatever names them: the script on standard input, the WAV on standard output.
+        {"the script on standard input", script, "-", script, ""},
+        {"a link to the script on standard input", "link.tns", "-", "hard.tns", ""},
+        {"standard output that is the script", "-", script, "", script},
     };
     for (const auto& c : cases) {
-        const ChildRun r = render({c.output, c.script});
+        ChildOptions options;
+        options.standardInput = c.standardInput;
+        options.standardOutput = c.standardOutput;
+        const ChildRun r = render({c.output, c.script}, options);
         EXPECT_TRUE(r.exited) << c.name;
         EXPECT_EQ(r.status, 2) << c.name << ": " << r.errors;
         EXPECT_NE(r.errors.find("ist das Skript selbst"), std::string::npos) << c.name << ": " << r.errors;
@@ -191,6 +200,69 @@ TEST(RenderSafety, ASignalDuringARenderRemovesTheTemporaryFile) {
         EXPECT_EQ(r.status, 128 + signal) << r.errors;
         EXPECT_TRUE(contents(out) == "the user's old file") << "the old output was replaced";
         EXPECT_EQ(namesIn(folder.file("")), (std::set<std::string>{"out.wav", "test.tns"}));
+    }
+}
+
+// Every other way the render can see itself end removes the temporary file too: a signal whose
+// default action ends the process (Ctrl+\\, a closed pipe, a timer, a CPU limit, an abort) ends it
+// as that signal would, as shells report it, but without the half-written file; so does a reader
+// of its standard error that has gone (`2>&1 | head -1`).
+TEST(RenderSafety, EveryOtherEndingSignalRemovesTheTemporaryFileToo) {
+    TempFolder folder;
+    const std::string out = folder.file("out.wav");
+    // About 1 GB at 96000 samples/s: far longer than the test waits. The note of the pause goes to
+    // standard error once some 11 MB are written.
+    const std::string script =
+        folder.script({"tone 1000 60 0 0 100 ", "pause", "tone 1000 3000 0 0 100 ", "end"});
+    const struct {
+        const char* name;
+        int signal;
+        bool standardErrorGone; // the signal comes from writing to it, not from a kill
+    } cases[] = {
+        {"SIGQUIT", SIGQUIT, false},
+        {"SIGPIPE", SIGPIPE, false},
+        {"SIGALRM", SIGALRM, false},
+        {"SIGUSR1", SIGUSR1, false},
+        {"SIGXCPU", SIGXCPU, false},
+        {"SIGABRT", SIGABRT, false},
+        {"the reader of standard error gone", SIGPIPE, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(out, std::ios::binary) << "the user's old file";
+        bool grown = false;
+        ChildOptions options = timeLimit(60);
+        options.noCoreFile = true;
+        int errorPipe[2] = {-1, -1};
+        if (c.standardErrorGone) {
+            ASSERT_EQ(::pipe2(errorPipe, O_CLOEXEC), 0);
+            ::close(errorPipe[0]); // nobody reads it
+            options.standardError = errorPipe[1];
+        }
+        options.whileRunning = [&](pid_t pid) {
+            for (const auto& entry : fs::directory_iterator(folder.file(""))) {
+                std::error_code ec;
+                const std::uintmax_t size = fs::file_size(entry.path(), ec);
+                if (entry.path().filename().string().rfind(".out.wav.", 0) == 0 && !ec &&
+                    size > 4 * 1024 * 1024 && !grown) {
+                    grown = true;
+                    if (!c.standardErrorGone)
+                        ::kill(pid, c.signal);
+                }
+            }
+        };
+        const ChildRun r = render({out, "--bandwidth", "48000", script}, options);
+        if (errorPipe[1] >= 0)
+            ::close(errorPipe[1]);
+        ASSERT_TRUE(grown) << "no temporary file grew: " << r.errors;
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_FALSE(r.exited) << "exited with " << r.status;
+        EXPECT_EQ(r.signal, c.signal);
+        EXPECT_TRUE(contents(out) == "the user's old file") << "the old output was replaced";
+        EXPECT_EQ(namesIn(folder.file("")), (std::set<std::string>{"out.wav", "test.tns"}));
+        for (const auto& entry : fs::directory_iterator(folder.file("")))
+            if (entry.path().filename() != "out.wav" && entry.path().filename() != "test.tns")
+                fs::remove(entry.path()); // for the next case
     }
 }
 

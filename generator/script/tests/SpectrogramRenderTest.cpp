@@ -22,10 +22,10 @@ using test::ChildRun;
 using test::runChild;
 using test::TempFolder;
 
-ChildRun render(const std::vector<std::string>& args) {
+ChildRun render(const std::vector<std::string>& args, const test::ChildOptions& options = {}) {
     std::vector<std::string> all{"--render"};
     all.insert(all.end(), args.begin(), args.end());
-    return runChild(TOVINATOR_PROGRAM, all);
+    return runChild(TOVINATOR_PROGRAM, all, options);
 }
 
 std::string contents(const std::string& path) {
@@ -115,6 +115,59 @@ TEST(SpectrogramRender, APictureThatCannotBeWrittenOrWouldReplaceAFile) {
     }
     const ChildRun empty = render({folder.file("x.wav"), "--spectrogram=", script});
     EXPECT_EQ(empty.status, 2);
+}
+
+// The picture may replace neither the script nor the sound, whatever names them: the script on
+// standard input, a link to the WAV.
+TEST(SpectrogramRender, APictureOnTheScriptOrTheSoundWhateverNamesIt) {
+    TempFolder folder;
+    const std::string script = folder.script({"tone 1000 1 0 0 100 ", "end"}, "s.tns");
+    const std::string before = contents(script);
+    std::ofstream(folder.file("old.wav"), std::ios::binary) << "the user's old file";
+    std::filesystem::create_symlink(folder.file("old.wav"), folder.file("link.png"));
+    const struct {
+        const char* name;
+        std::string picture;
+        std::string scriptArgument;
+        std::string standardInput;
+    } cases[] = {
+        {"the script on standard input", script, "-", script},
+        {"a link to the WAV", folder.file("link.png"), script, ""},
+    };
+    for (const auto& c : cases) {
+        test::ChildOptions options;
+        options.standardInput = c.standardInput;
+        const ChildRun r =
+            render({folder.file("old.wav"), "--spectrogram", c.picture, c.scriptArgument}, options);
+        EXPECT_EQ(r.status, 2) << c.name << ": " << r.errors;
+        EXPECT_NE(r.errors.find("würde das Skript oder die WAV-Datei ersetzen"), std::string::npos)
+            << c.name << ": " << r.errors;
+        EXPECT_TRUE(contents(script) == before) << c.name << ": the script was replaced";
+        EXPECT_TRUE(contents(folder.file("old.wav")) == "the user's old file") << c.name;
+    }
+}
+
+// "-" as the picture writes the PNG to standard output, as "-" does for the WAV, when the WAV goes
+// elsewhere; never a file named "-", and never both on standard output.
+TEST(SpectrogramRender, ThePictureOnStandardOutput) {
+    TempFolder folder;
+    const std::string script = folder.script({"tone 1000 1 0 0 100 ", "end"}, "s.tns");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.file(""));
+    std::ofstream(folder.file("picture.png"), std::ios::binary) << "";
+    test::ChildOptions toFile;
+    toFile.standardOutput = folder.file("picture.png");
+    const ChildRun drawn = render({folder.file("out.wav"), "--spectrogram", "-", script}, toFile);
+    EXPECT_EQ(drawn.status, 0) << drawn.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("-")));
+    const QImage image(QString::fromStdString(folder.file("picture.png")), "PNG");
+    EXPECT_FALSE(image.isNull()) << "no PNG on standard output";
+    EXPECT_GE(image.width(), 640);
+    EXPECT_TRUE(test::readWav(folder.file("out.wav")).valid);
+
+    const ChildRun both = render({"-", "--spectrogram", "-", script});
+    EXPECT_EQ(both.status, 2) << both.errors;
+    std::filesystem::current_path(previous);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -178,6 +179,91 @@ TEST(StereoRender, TwoChannelsBesideTheMonoRender) {
             EXPECT_LT(amplitudeAt(right, 1000, wav.rate), 0.001);
             EXPECT_NEAR(amplitudeAt(left, 1000, wav.rate), 0.1, 0.001);
             EXPECT_LT(amplitudeAt(left, 1004, wav.rate), 0.001);
+        }
+    }
+}
+
+// A right ear that the beat would take to half the sample rate or beyond is refused as a frequency
+// field outside the range is: noted on standard error, and the values of the last tone accepted
+// play (in both ears, the right with its beat); never a tone folded back below half the rate.
+TEST(StereoRender, ARightEarAtHalfTheSampleRateIsRefusedNeverFolded) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string line; // the second line, after "tone 2000 1 0 0 80"
+        bool refused;
+        double left, right; // what the second second plays
+        double mirror;      // where a folded right ear would sound
+    } cases[] = {
+        {"11000 + 50 at 11025",
+         {"--bandwidth", "11025", "--beat", "50"},
+         "tone 11000 1 0 0 80",
+         true,
+         2000,
+         2050,
+         11000},
+        {"5512 + 100 at 5512.5",
+         {"--bandwidth", "5512.5", "--beat", "100"},
+         "tone 5512 1 0 0 80",
+         true,
+         2000,
+         2100,
+         5413},
+        {"a sweep ending there",
+         {"--bandwidth", "11025", "--beat", "50"},
+         "sweep 10000 11000 1 0 0 80 0",
+         true,
+         2000,
+         2050,
+         11000},
+        {"below it", {"--bandwidth", "11025", "--beat", "50"}, "tone 10000 1 0 0 80", false, 10000, 10050, 0},
+        {"a beat down",
+         {"--bandwidth", "11025", "--beat", "-50"},
+         "tone 11000 1 0 0 80",
+         false,
+         11000,
+         10950,
+         0},
+        {"only the left ear hears it",
+         {"--bandwidth", "11025", "--beat", "50", "--route", "left"},
+         "tone 11000 1 0 0 80",
+         false,
+         11000,
+         0,
+         11000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::vector<std::string> options = c.options;
+        options.push_back("--exact-length"); // each line exactly its second
+        const RenderResult r = render(folder, "beat.wav", options, {"tone 2000 1 0 0 80", c.line, "end"});
+        EXPECT_EQ(r.status, 0) << r.errors;
+        if (c.refused) {
+            EXPECT_NE(r.errors.find("Zeile 2: rechtes Ohr"), std::string::npos) << r.errors;
+            EXPECT_NE(r.errors.find("gespielt werden die Werte des letzten gültigen Tons"), std::string::npos)
+                << r.errors;
+        } else {
+            EXPECT_EQ(r.errors, "");
+        }
+        const WavFile wav = readWav(folder.file("beat.wav"));
+        ASSERT_TRUE(wav.valid);
+        // The second second, away from the buffers around the line change.
+        std::vector<int> left = channel(wav, 0), right = channel(wav, 1);
+        ASSERT_GE(left.size(), 2u * static_cast<std::size_t>(wav.rate));
+        const auto second = [&](const std::vector<int>& x) {
+            return std::vector<int>(x.begin() + wav.rate + wav.rate / 4,
+                                    x.begin() + 2 * wav.rate - wav.rate / 4);
+        };
+        left = second(left), right = second(right);
+        EXPECT_NEAR(amplitudeAt(left, c.left, wav.rate), 0.1, 0.002);
+        if (c.right > 0)
+            EXPECT_NEAR(amplitudeAt(right, c.right, wav.rate), 0.1, 0.002);
+        else
+            EXPECT_EQ(*std::max_element(right.begin(), right.end()), 0);
+        if (c.mirror > 0 && c.refused) {
+            EXPECT_LT(amplitudeAt(right, c.mirror, wav.rate), 0.002) << "the right ear folded";
+            EXPECT_LT(amplitudeAt(left, c.mirror, wav.rate), 0.002);
         }
     }
 }

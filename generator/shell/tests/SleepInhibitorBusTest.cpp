@@ -1,11 +1,13 @@
 // The session kept from idling and sleeping while a tone plays: logind's Inhibit on the system bus
 // and the desktop portal's in a sandbox, each against a private bus with a test service on it.
+#include "DBusScreenSaver.h"
 #include "DBusSleepInhibitor.h"
 #include "PrivateSessionBus.h"
 #include "ScreenSaverInhibition.h"
 #include "ShellTestSupport.h"
 #include "SleepServices.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -157,6 +159,124 @@ TEST_F(SleepBusTest, EndingTheProgramReleases) {
     }
     EXPECT_TRUE(settle([&] { return logind.held().empty(); }));
     EXPECT_TRUE(settle([&] { return portal.held.empty(); }));
+}
+
+// A desktop that answers Inhibit only after the 2 s the program waits for an answer: a tone that
+// stops meanwhile must not leave its inhibition behind for as long as the program runs, whether
+// it stopped before the answer or the answer comes while the next tone plays. The three services
+// at once, each with its own inhibitor.
+TEST_F(SleepBusTest, ALateAnswerIsReleasedAtOnceWhenTheToneHasStopped) {
+    ScreenSaverService screenSaver{bus.connect(QStringLiteral("screensaver"))};
+    ASSERT_TRUE(screenSaver.registerOnBus());
+    const int late = 2500;
+    screenSaver.answering.ms = late;
+    logind.answering.ms = late;
+    portal.answering.ms = late;
+    DBusScreenSaver viaScreenSaver(client);
+    LogindSleepInhibitor viaLogind(client);
+    PortalSleepInhibitor viaPortal(client);
+    struct Service {
+        const char* name;
+        std::function<std::size_t()> held;
+        Answering& answering;
+        std::unique_ptr<ScreenSaverInhibition> inhibition;
+    };
+    Service services[] = {
+        {"screen saver", [&] { return screenSaver.held.size(); }, screenSaver.answering,
+         std::make_unique<ScreenSaverInhibition>(&viaScreenSaver, kName, kReason)},
+        {"logind", [&] { return logind.held().size(); }, logind.answering,
+         std::make_unique<ScreenSaverInhibition>(&viaLogind, kName, kReason)},
+        {"portal", [&] { return portal.held.size(); }, portal.answering,
+         std::make_unique<ScreenSaverInhibition>(&viaPortal, kName, kReason)},
+    };
+    const auto tone = [&](bool playing) {
+        for (Service& s : services)
+            s.inhibition->setOutputActive(playing);
+    };
+    const auto answered = [&](int count) {
+        return waitFor(
+            [&] {
+                for (const Service& s : services)
+                    if (s.answering.sent < count)
+                        return false;
+                return true;
+            },
+            10000);
+    };
+    const auto expectHeld = [&](std::size_t count, const char* when) {
+        for (const Service& s : services)
+            EXPECT_TRUE(settle([&] { return s.held() == count; }))
+                << s.name << ", " << when << ": " << s.held();
+    };
+    for (Service& s : services)
+        s.inhibition->setOptionChecked(true);
+
+    // A short tone: it has stopped long before the answer.
+    tone(true);
+    waitFor([] { return false; }, 300);
+    tone(false);
+    ASSERT_TRUE(answered(1));
+    expectHeld(0, "a tone that stopped before the answer");
+
+    // A script of four short tones, each stopped before its answer.
+    for (int i = 0; i < 4; ++i) {
+        tone(true);
+        waitFor([] { return false; }, 400);
+        tone(false);
+        waitFor([] { return false; }, 100);
+    }
+    waitFor([] { return false; }, late + 500);
+    expectHeld(0, "four short tones");
+
+    // A late answer that comes while the next tone plays holds for it, and the stop releases it.
+    tone(true);
+    waitFor([] { return false; }, 300);
+    tone(false);
+    tone(true);
+    int sent[3];
+    for (int i = 0; i < 3; ++i)
+        sent[i] = services[i].answering.sent;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (int i = 0; i < 3; ++i)
+                if (services[i].answering.sent == sent[i])
+                    return false;
+            return true;
+        },
+        10000));
+    expectHeld(1, "the answer during the next tone");
+    tone(false);
+    expectHeld(0, "after that tone");
+    EXPECT_EQ(screenSaver.unknownCookies, 0);
+}
+
+// A desktop that never answers: the program still ends promptly (it waits for a missing answer no
+// longer than 2 s after it asked), and what it asked for goes with its connection.
+TEST_F(SleepBusTest, AServiceThatNeverAnswersHoldsNothingUp) {
+    ScreenSaverService screenSaver{bus.connect(QStringLiteral("screensaver"))};
+    ASSERT_TRUE(screenSaver.registerOnBus());
+    screenSaver.answering.ms = -1;
+    logind.answering.ms = -1;
+    portal.answering.ms = -1;
+    QElapsedTimer ending;
+    {
+        DBusScreenSaver viaScreenSaver(client);
+        LogindSleepInhibitor viaLogind(client);
+        PortalSleepInhibitor viaPortal(client);
+        for (ScreenSaverBus* inhibitor :
+             std::initializer_list<ScreenSaverBus*>{&viaScreenSaver, &viaLogind, &viaPortal}) {
+            inhibitor->inhibit(kName, kReason);
+            inhibitor->uninhibit();
+            inhibitor->inhibit(kName, kReason);
+        }
+        ASSERT_TRUE(settle([&] {
+            return screenSaver.inhibitCalls == 1 && logind.inhibitions.size() == 1 &&
+                   portal.inhibitCalls == 1;
+        }));
+        waitFor([] { return false; }, 2500);
+        ending.start();
+    }
+    EXPECT_LT(ending.elapsed(), 1500) << "ms to end";
 }
 
 TEST(SleepWithoutService, NothingHappensAndNothingIsShown) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateSessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -56,6 +58,7 @@ public:
     }
 
     std::vector<Inhibition> inhibitions;
+    Answering answering;
 
 public slots:
     QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
@@ -68,6 +71,7 @@ public slots:
         inhibitions.push_back({what, who, why, mode, message().service(), ends[0]});
         QDBusUnixFileDescriptor handed(ends[1]); // a copy: ours is closed at once
         ::close(ends[1]);
+        answering.answer(*this, this, QVariant::fromValue(handed));
         return handed;
     }
 
@@ -108,6 +112,7 @@ public:
 
     std::map<QString, Inhibition> held; // by request path
     int inhibitCalls = 0;
+    Answering answering;
 
 public slots:
     QDBusObjectPath Inhibit(const QString& window, uint flags, const QVariantMap& options) {
@@ -120,6 +125,7 @@ public slots:
         m_connection.registerObject(path, request.get(), QDBusConnection::ExportAllSlots);
         m_requests.push_back(std::move(request));
         held[path] = {window, options.value(QStringLiteral("reason")).toString(), message().service(), flags};
+        answering.answer(*this, this, QVariant::fromValue(QDBusObjectPath(path)));
         return QDBusObjectPath(path);
     }
 

@@ -1,13 +1,16 @@
 // The per-ear options in the window: the group box for the options dialog, a switch-on with two
 // channels and the options kept across a close.
+#include "FieldMark.h"
 #include "ShellTestSupport.h"
 #include "StereoOptionsBox.h"
+#include "TfrmSoundOptions.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -104,6 +107,69 @@ TEST_F(StereoWindow, PlaysWithTheOptionsSetAndKeepsThem) {
     file.close();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("Stereo"));
+}
+
+// The options dialog marks a beat that would take the right ear of the tone on screen to half the
+// sample rate, as the main window marks a frequency field outside the range: red, with the reason as
+// its hint; a beat that fits, a beat down or the left ear alone clear the mark.
+TEST_F(StereoWindow, TheDialogMarksABeatTheRightEarCannotPlay) {
+    watcher.setHandler([](QWidget* modal) { return qobject_cast<TfrmSoundOptions*>(modal) != nullptr; });
+    showAndActivate();
+    window->ui().fEdit->setText(QStringLiteral("11000"));
+    window->setStereoOptions({true, StereoRoute::Both, false, 5000});
+    window->ui().SoundOptions1->trigger();
+    TfrmSoundOptions* dialog = window->soundOptionsDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* box = dialog->findChild<StereoOptionsBox*>();
+    ASSERT_NE(box, nullptr);
+    auto* beat = box->beatBox()->findChild<QLineEdit*>();
+    ASSERT_NE(beat, nullptr);
+    EXPECT_TRUE(fieldMarked(beat)) << "11000 + 50 Hz at a bandwidth of 11025 Hz";
+    EXPECT_TRUE(beat->toolTip().contains(QStringLiteral("11025"))) << beat->toolTip().toStdString();
+    const QString description = StereoOptionsBox().beatBox()->accessibleDescription();
+    EXPECT_TRUE(box->beatBox()->accessibleDescription().contains(QStringLiteral("rechte Ohr")));
+    EXPECT_NE(box->beatBox()->accessibleDescription(), description) << "a screen reader hears why";
+    box->beatBox()->setValue(20.0);
+    EXPECT_FALSE(fieldMarked(beat));
+    box->beatBox()->setValue(-50.0);
+    EXPECT_FALSE(fieldMarked(beat));
+    box->beatBox()->setValue(30.0);
+    EXPECT_TRUE(fieldMarked(beat));
+    box->routeList()->setCurrentIndex(static_cast<int>(StereoRoute::Left));
+    EXPECT_FALSE(fieldMarked(beat)) << "the right ear plays nothing";
+    box->routeList()->setCurrentIndex(static_cast<int>(StereoRoute::Right));
+    EXPECT_TRUE(fieldMarked(beat));
+    box->setChecked(false);
+    EXPECT_FALSE(fieldMarked(beat)) << "mono";
+    EXPECT_EQ(box->beatBox()->accessibleDescription(), description);
+    dialog->btnCancel->click();
+}
+
+// The tone in force was accepted before the beat was set; with the beat its right ear would reach
+// half the sample rate. Its fields are refused at ON, so it plays on, and without the beat: both
+// ears the same, never the right folded back. A tone the beat fits plays with it.
+TEST_F(StereoWindow, ATonePlaysWithoutABeatItsRightEarCannotTake) {
+    showAndActivate();
+    const auto differingFrames = [](const std::vector<std::uint8_t>& played) {
+        int differing = 0;
+        for (std::size_t f = 0; f + 4 <= played.size(); f += 4)
+            differing += played[f] != played[f + 2] || played[f + 1] != played[f + 3];
+        return differing;
+    };
+    for (const char* frequency : {"11000", "10000"}) {
+        SCOPED_TRACE(frequency);
+        window->setStereoOptions({});
+        window->ui().fEdit->setText(QString::fromLatin1(frequency));
+        playSome(); // accepted, in mono
+        window->setStereoOptions({true, StereoRoute::Both, false, 5000});
+        const std::vector<std::uint8_t> played = playSome();
+        ASSERT_EQ(sink->openedFormat().channels, 2);
+        if (std::string(frequency) == "11000")
+            EXPECT_EQ(differingFrames(played), 0)
+                << "the right ear must not play 11050 Hz at a bandwidth of 11025";
+        else
+            EXPECT_GT(differingFrames(played), 1000) << "10050 Hz fits";
+    }
 }
 
 } // namespace tovin::testing
