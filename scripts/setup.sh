@@ -20,7 +20,7 @@ PACKAGES=(
     libxcb1-dev
     python3 man-db groff-base
     libfftw3-dev
-    sox
+    sox python3-soundfile
 )
 if [ "${1:-}" = "--sanitizers" ]; then
     PACKAGES+=(clang libclang-rt-dev llvm)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PcmFormat.h"
 #include "SignalOptions.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ struct EngineState {
     std::int32_t CurrentSample = 0;
     // Only the clean-signal fill reads and writes this.
     SignalShaping shaping = {};
+    // The dither's noise, where the format is dithered; each tone starts it again from the seed.
+    DitherNoise dither = {};
 };
 
 // A tone begins (switched on, or the next line of a gapless run): it counts and turns from zero, and
@@ -34,6 +37,7 @@ inline void beginTone(EngineState& s, std::int32_t wholeBuffers) {
     s.Phase = 0.0;
     s.shaping = SignalShaping{};
     s.shaping.firstRound = wholeBuffers;
+    s.dither.reset();
 }
 
 } // namespace tovin

@@ -18,6 +18,9 @@ long double StereoVoice::beatStep() const {
 void StereoVoice::start(const EngineState& left, const StereoOptions& options) {
     m_options = options;
     m_right = left;
+    // The right voice's dither is noise of its own, not a copy of the left's.
+    m_right.dither.reset();
+    m_right.dither.setStream(1);
     m_right.PhaseInc = toDouble(left.PhaseInc + beatStep());
     m_leftIncSeen = left.PhaseInc;
 }

@@ -100,7 +100,8 @@ TEST(PlayedSignal, ChannelsAreKeptApart) {
         values.push_back(-i / 32768.0);
     }
     const auto bytes = pcm16(values);
-    signal.playing(bytes.data(), static_cast<int>(bytes.size()), AudioFormat{2, 1000, SampleEncoding::Signed16});
+    signal.playing(bytes.data(), static_cast<int>(bytes.size()),
+                   AudioFormat{2, 1000, SampleEncoding::Signed16});
     EXPECT_EQ(signal.channels(), 2);
     t.now = 10;
     std::vector<float> left, right;
@@ -108,6 +109,25 @@ TEST(PlayedSignal, ChannelsAreKeptApart) {
     signal.latest(1, 2, right);
     EXPECT_EQ(left, (std::vector<float>{8 / 32768.0f, 9 / 32768.0f}));
     EXPECT_EQ(right, (std::vector<float>{-8 / 32768.0f, -9 / 32768.0f}));
+}
+
+// The view reads every encoding of the table as shares of full scale, floats and 32 bits too.
+TEST(PlayedSignal, EveryEncodingIsReadAsSharesOfFullScale) {
+    for (const SampleEncodingInfo& e : sampleEncodings()) {
+        SCOPED_TRACE(e.name);
+        const PcmFormat pcm(e.encoding, 1);
+        std::vector<std::uint8_t> bytes(4 * static_cast<std::size_t>(pcm.sampleBytes()));
+        const double values[] = {0.5, -0.25, 0.125, -1.0};
+        for (std::size_t i = 0; i < 4; ++i)
+            pcm.setUnit(bytes.data() + i * static_cast<std::size_t>(pcm.sampleBytes()), values[i]);
+        ManualClock t;
+        PlayedSignal signal(1.0, t.clock());
+        signal.playing(bytes.data(), static_cast<int>(bytes.size()), AudioFormat{1, 1000, e.encoding});
+        t.now = 10;
+        std::vector<float> heard;
+        signal.latest(0, 4, heard);
+        EXPECT_EQ(heard, (std::vector<float>{0.5f, -0.25f, 0.125f, -1.0f}));
+    }
 }
 
 // A steady tone played in buffers and looked at 25 times a second: the triggered trace stands still

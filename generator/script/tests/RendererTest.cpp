@@ -221,7 +221,7 @@ TEST(Renderer, BadCommandLinesWriteNothing) {
     const std::string out = folder.file("out.wav");
     const std::vector<std::vector<std::string>> cases = {
         {out, "--bandwidth", "44100", script},
-        {out, "--resolution", "24", script},
+        {out, "--resolution", "12", script},
         {out, "--buffers", "5", script},
         {out, "--buffer-size", "65536", script},
         {out, "--wave", "saw", script},

@@ -177,6 +177,61 @@ TEST_F(SettingsWindow, GaplessScriptsSurvivesACloseAndIsStoredOnlyWhileOn) {
     EXPECT_EQ(stored.allKeys().size(), 9);
 }
 
+// The high rates and wide resolutions follow the lists' items of old: chosen as a user does, they
+// survive a close and a new start, stored beside "Fs" and "SoundQ" (which hold the nearest items of
+// old); the sample rate and the output's encoding follow them.
+TEST_F(SettingsWindow, TheHighRatesAndWideResolutionsSurviveARestart) {
+    const auto choose = [](QComboBox* list, const QString& text) {
+        const int index = list->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    };
+    QStringList bandwidths, resolutions;
+    for (int i = 0; i < window->ui().FSList->count(); ++i)
+        bandwidths << window->ui().FSList->itemText(i);
+    for (int i = 0; i < window->ui().cboSoundQuality->count(); ++i)
+        resolutions << window->ui().cboSoundQuality->itemText(i);
+    EXPECT_EQ(bandwidths.join(u' ').toStdString(), "5512.5 11025 22050 24000 48000 88200 96000");
+    EXPECT_EQ(resolutions.join(u' ').toStdString(), "8 bit 16 bit 24 bit 32 bit float");
+
+    const struct {
+        const char* bandwidth;
+        const char* resolution;
+        int rate;
+        SampleEncoding encoding;
+        int fs, soundQ; // as stored for programs that know only the items of old
+        const char* high;
+    } cases[] = {
+        {"96000", "24 bit", 192000, SampleEncoding::Signed24, 4, 1, "HighFs=6 HighSoundQ=2"},
+        {"88200", "float", 176400, SampleEncoding::Float32, 4, 1, "HighFs=5 HighSoundQ=4"},
+        {"22050", "32 bit", 44100, SampleEncoding::Signed32, 2, 1, "HighSoundQ=3"},
+        {"11025", "16 bit", 22050, SampleEncoding::Signed16, 1, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.high);
+        choose(window->ui().FSList, QString::fromLatin1(c.bandwidth));
+        choose(window->ui().cboSoundQuality, QString::fromLatin1(c.resolution));
+        EXPECT_EQ(window->core().sampleRate(), c.rate);
+        window->ui().Exit1->trigger();
+        {
+            const QSettings stored(settingsFile(), QSettings::IniFormat);
+            EXPECT_EQ(stored.value("Fs").toInt(), c.fs);
+            EXPECT_EQ(stored.value("SoundQ").toInt(), c.soundQ);
+            QStringList high;
+            for (const QString& key : stored.allKeys())
+                if (key.startsWith(u"High"))
+                    high << key + u'=' + stored.value(key).toString();
+            EXPECT_EQ(high.join(u' ').toStdString(), c.high);
+        }
+        window = makeWindow({"Card A", "Card B"});
+        EXPECT_EQ(window->ui().FSList->currentText().toStdString(), c.bandwidth);
+        EXPECT_EQ(window->ui().cboSoundQuality->currentText().toStdString(), c.resolution);
+        EXPECT_EQ(window->core().sampleRate(), c.rate);
+        EXPECT_EQ(window->core().output().sampleEncoding(), c.encoding);
+    }
+}
+
 TEST_F(SettingsWindow, AnIndexOutsideItsListStartsWithTheDefaults) {
     QDir().mkpath(configHome.path() + QStringLiteral("/Vestrel"));
     {
