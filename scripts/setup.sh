@@ -12,7 +12,7 @@ PACKAGES=(
     pulseaudio pulseaudio-utils
     pipewire pipewire-bin wireplumber pipewire-pulse
     weston qt6-wayland
-    xvfb xauth dbus
+    xvfb xauth dbus openbox xdotool
     at-spi2-core python3-pyatspi
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-dejavu-core

@@ -46,7 +46,7 @@ void OutputController::switchOn() {
 
 // A failed start, or a device lost while playing: the message, and a running script ends.
 void OutputController::soundcardFailed() {
-    m_view.showMessage(std::string("Soundcard Error! The system message returned by Windows was: ") + "\r" +
+    m_view.showMessage(std::string("Soundcard Error! The system message returned by ALSA was: ") + "\r" +
                        m_out.ErrorMessage());
     stopsignal();
     m_signalRunning = false;

@@ -197,7 +197,9 @@ TEST(PlayOptions, StoredSettingsMapToTheListTexts) {
         EXPECT_EQ(fallback.waveForm, defaults.waveForm);
         EXPECT_FALSE(fallback.positiveOffset);
     }
-    // The list's first item is the system's default; an unknown name is an ALSA name as it is.
+    // The list's first item is the system's default (under its earlier name too, which command
+    // lines written before may still give); an unknown name is an ALSA name as it is.
+    EXPECT_EQ(alsaDeviceFor("Default ALSA Device"), "default");
     EXPECT_EQ(alsaDeviceFor("Default Windows Device"), "default");
     EXPECT_EQ(alsaDeviceFor("plughw:CARD=X,DEV=0"), "plughw:CARD=X,DEV=0");
 }

@@ -188,7 +188,7 @@ TEST(Renderer, StartFailureAndInvalidLinesEndWithAnErrorAndACompleteWav) {
         {"tone within one buffer",
          {"--bandwidth", "5512.5", "--buffer-size", "64536"},
          {"delay 1", "tone 440 1 0 0 80 ", "delay 1", "end"},
-         "Soundcard Error! The system message returned by Windows was: \rThere must be at least one filled "
+         "Soundcard Error! The system message returned by ALSA was: \rThere must be at least one filled "
          "buffer",
          11025},
         {"invalid line",

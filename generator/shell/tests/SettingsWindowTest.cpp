@@ -307,8 +307,6 @@ TEST_F(SettingsWindow, RenameInPlace) {
     QTest::keyClick(window->ui().Mem2Edit, Qt::Key_End);
     QTest::keyClicks(window->ui().Mem2Edit, QStringLiteral(" Bass"));
     window->ui().Mem2Edit->insert(QStringLiteral(" – tief")); // typed with a compose key
-    QTest::keyClick(window->ui().Mem2Edit, Qt::Key_Escape);
-    EXPECT_TRUE(window->ui().Mem2Edit->isVisible()) << "Escape does nothing";
     QTest::keyClick(window->ui().Mem2Edit, Qt::Key_Return);
     EXPECT_FALSE(window->ui().Mem2Edit->isVisible());
     EXPECT_FALSE(window->ui().Mem2Edit->isEnabled());
@@ -324,6 +322,15 @@ TEST_F(SettingsWindow, RenameInPlace) {
     EXPECT_FALSE(window->ui().Mem4Edit->isVisible());
     EXPECT_EQ(window->ui().Memory4->text(), QString());
     EXPECT_EQ(window->presets().slot(4).Name, "");
+
+    // Escape cancels: the box closes and the button and the slot keep their names.
+    window->ui().Rename->trigger();
+    EXPECT_TRUE(waitFor([this] { return window->ui().Mem1Edit->hasFocus(); }));
+    QTest::keyClicks(window->ui().Mem1Edit, QStringLiteral(" neu"));
+    QTest::keyClick(window->ui().Mem1Edit, Qt::Key_Escape);
+    EXPECT_FALSE(window->ui().Mem1Edit->isVisible());
+    EXPECT_EQ(window->ui().Mem1->text(), QStringLiteral("Speicher 1"));
+    EXPECT_EQ(window->presets().slot(1).Name, "Memory 1");
 
     // The ON/OFF button is the default button again.
     window->ui().fEdit->setFocus();

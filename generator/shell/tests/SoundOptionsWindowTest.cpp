@@ -13,14 +13,17 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <fstream>
+#include <map>
 
 namespace tovin::testing {
 namespace {
@@ -153,6 +156,44 @@ TEST_F(SoundOptionsWindow, HilfeF1AndF1OnTheMenuItemOpenTheOptionsPage) {
     QCoreApplication::sendEvent(menu, &menuF1);
     EXPECT_EQ(openedHelp,
               (std::vector<std::string>{"klangoptionen.html", "klangoptionen.html", "klangoptionen.html"}));
+}
+
+// Every option of the dialog has an Alt key of its own, and each reaches its control.
+TEST_F(SoundOptionsWindow, EveryOptionHasItsOwnAltKey) {
+    showAndActivate();
+    TfrmSoundOptions* dialog = openDialog();
+    ASSERT_TRUE(waitFor([dialog] { return dialog->isActiveWindow(); }));
+    std::map<QString, QStringList> owners; // mnemonic -> the texts that carry it
+    const auto note = [&](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        EXPECT_FALSE(key.isEmpty()) << text.toStdString() << " has no Alt key";
+        if (!key.isEmpty())
+            owners[key.toString()].append(text);
+    };
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        if (qobject_cast<QCheckBox*>(b) || b == dialog->btnHelp)
+            note(b->text());
+    for (QGroupBox* g : dialog->findChildren<QGroupBox*>())
+        if (g->isCheckable())
+            note(g->title());
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->buddy())
+            note(l->text());
+    for (const auto& [key, texts] : owners)
+        EXPECT_EQ(texts.size(), 1) << key.toStdString() << ": " << texts.join(u", ").toStdString();
+
+    // The keys as a user presses them.
+    auto* stereo = dialog->findChild<StereoOptionsBox*>();
+    auto* gapless = dialog->findChild<QCheckBox*>(QStringLiteral("chkGaplessScripts"));
+    dialog->chkRamp->setChecked(true);
+    QTest::keyClick(dialog, Qt::Key_L, Qt::AltModifier);
+    EXPECT_TRUE(dialog->edtRampMs->hasFocus()) << "Alt+L: the ramp's length";
+    QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+    // A button's Alt key clicks it the way the toolkit animates a click: a moment later.
+    EXPECT_TRUE(waitFor([gapless] { return gapless->isChecked(); })) << "Alt+R: gapless scripts";
+    QTest::keyClick(dialog, Qt::Key_Z, Qt::AltModifier);
+    EXPECT_TRUE(waitFor([stereo] { return stereo->isChecked(); })) << "Alt+Z: the stereo group";
+    dialog->btnCancel->click();
 }
 
 // The per-ear group and "Lückenlose Skripte" sit in the same dialog: OK hands their values to the
