@@ -15,7 +15,8 @@
 namespace tovin::test {
 
 // Records the test server's null sink ("tovin_test") as 16-bit samples at 44100/s with parec, mono
-// or as interleaved frames of `channels` channels.
+// or as interleaved frames of `channels` channels; or, made with Wide, as 32-bit samples at the
+// rate given (a sink made at that format and rate hands them over unconverted).
 // Each block read keeps the monotonic time it arrived, for latency measurements.
 class PulseRecorder {
 public:
@@ -32,6 +33,13 @@ public:
         : m_clock(clock), m_latencyMsec(latencyMsec), m_channels(channels) {
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
     }
+    struct Wide {
+        int rate;
+    };
+    PulseRecorder(const QElapsedTimer& clock, int latencyMsec, int channels, Wide wide)
+        : PulseRecorder(clock, latencyMsec, channels) {
+        m_wideRate = wide.rate;
+    }
     ~PulseRecorder() { stop(); }
 
     // On PipeWire: records as a passive node, which does not keep the sink awake, so that the sink
@@ -44,6 +52,10 @@ public:
         QStringList args{"-d",           "tovin_test.monitor", "--format=s16le",
                          "--rate=44100", "--channels=1",       "--raw"};
         args[4] = QStringLiteral("--channels=%1").arg(m_channels);
+        if (m_wideRate > 0) {
+            args[2] = QStringLiteral("--format=s32le");
+            args[3] = QStringLiteral("--rate=%1").arg(m_wideRate);
+        }
         if (m_latencyMsec > 0)
             args << QStringLiteral("--latency-msec=%1").arg(m_latencyMsec);
         if (m_passive) {
@@ -56,7 +68,7 @@ public:
             return false;
         if (m_passive)
             return runUntil([] { return recordingConnected(); }, timeoutMs);
-        return runUntil([&] { return m_samples.size() >= kRate / 10; }, timeoutMs);
+        return runUntil([&] { return recorded() >= static_cast<std::size_t>(rate() / 10); }, timeoutMs);
     }
 
     void stop() {
@@ -71,6 +83,8 @@ public:
     }
 
     const std::vector<std::int16_t>& samples() const { return m_samples; }
+    const std::vector<std::int32_t>& wideSamples() const { return m_wide; }
+    int rate() const { return m_wideRate > 0 ? m_wideRate : kRate; }
     const std::vector<Block>& blocks() const { return m_blocks; }
 
 private:
@@ -81,9 +95,21 @@ private:
         return pactl.waitForFinished(2000) && !pactl.readAllStandardOutput().trimmed().isEmpty();
     }
 
+    std::size_t recorded() const { return m_wideRate > 0 ? m_wide.size() : m_samples.size(); }
+
     void read() {
         const QByteArray data = m_process.readAllStandardOutput();
         m_carry.append(data);
+        if (m_wideRate > 0) {
+            const qsizetype whole = m_carry.size() / 4 * 4;
+            const std::size_t old = m_wide.size();
+            m_wide.resize(old + static_cast<std::size_t>(whole / 4));
+            std::memcpy(m_wide.data() + old, m_carry.constData(), static_cast<std::size_t>(whole));
+            m_carry.remove(0, whole);
+            if (whole > 0)
+                m_blocks.push_back({m_wide.size(), m_clock.nsecsElapsed()});
+            return;
+        }
         const qsizetype whole = m_carry.size() / 2 * 2;
         const std::size_t old = m_samples.size();
         m_samples.resize(old + static_cast<std::size_t>(whole / 2));
@@ -97,6 +123,8 @@ private:
     int m_latencyMsec;
     int m_channels;
     bool m_passive = false;
+    int m_wideRate = 0;
+    std::vector<std::int32_t> m_wide;
     QProcess m_process;
     QByteArray m_carry;
     std::vector<std::int16_t> m_samples;

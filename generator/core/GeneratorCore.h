@@ -56,7 +56,8 @@ public:
     void setGaplessScripts(bool on);
     bool gaplessScripts() const;
     ScriptStream* scriptStream() override;
-    // The seed the noises of the following tones draw from (each tone and ear its own noise).
+    // The seed the noises of the following tones draw from in place of the clean-signal options'
+    // (--seed): the window's, from the clock (each tone and ear its own noise).
     void setNoiseSeed(std::uint64_t seed);
 
     // --- Output settings ---

@@ -91,8 +91,9 @@ bool OutputController::fillSilence(std::uint8_t* buffer, int& size) {
 void OutputController::nextLineOnOpenDevice() {
     m_logic.fEditExit(); // as a start does; it also names the device
     const int buffers = StrToIntStrict(m_view.buffersText());
-    // As at switch-on: the buffer size counts bytes per channel.
-    const int bufferSize = StrToIntStrict(m_view.bufferSizeText()) * m_stereo.options().channels();
+    // As at switch-on: the buffer size counts bytes per channel, of 16-bit samples above 8 bits.
+    const int bufferSize = PcmFormat(m_out.sampleEncoding(), m_stereo.options().channels())
+                               .bufferBytes(StrToIntStrict(m_view.bufferSizeText()));
     m_signalRunning = true;
     if (!m_out.isHeld() || !m_out.streamFits(m_state.Fs, buffers, bufferSize)) {
         m_restartPending = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Noise.h"
+#include "PcmFormat.h"
 #include "SignalOptions.h"
 
 #include <cstdint>
@@ -30,6 +31,8 @@ struct EngineState {
     NoiseState noise = {};
     // Noise samples limited to full scale since the voice was made (never reset).
     std::int64_t limitedSamples = 0;
+    // The dither's noise, where the format is dithered; each tone starts it again from the seed.
+    DitherNoise dither = {};
 };
 
 // A tone begins (switched on, or the next line of a gapless run): it counts and turns from zero, the
@@ -41,6 +44,7 @@ inline void beginTone(EngineState& s, std::int32_t wholeBuffers, const NoiseSeed
     s.shaping = SignalShaping{};
     s.shaping.firstRound = wholeBuffers;
     s.noise.restart(seed);
+    s.dither.reset();
 }
 
 } // namespace tovin

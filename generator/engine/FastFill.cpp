@@ -113,12 +113,13 @@ bool fillBuffer(EngineState& state, const LiveInputs& live, std::uint8_t* buffer
     const PcmFormat pcm = live.format();
     const WaveFormInfo* wave = waveFormWithNumber(live.waveFormIndex);
     const long double amplitude = amplitudeOf(s, pcm.engineScale());
-    // Silence needs no sine; an amplitude outside full scale is outside what the bounds cover.
-    if (!wave || !(amplitude >= 0.0L && amplitude <= 65536.0L))
+    // Silence needs no sine; an amplitude beyond the widest scale is outside what the bounds cover.
+    if (!wave || !(amplitude >= 0.0L && amplitude <= fastwave::kMaxAmplitude))
         return fillBufferReference(state, live, buffer, size);
 
     const slotloop::SlotRules rules{live.loop, live.sweepPage, pcm.holdsInPulseGaps(), false};
-    const double amplitudeD = static_cast<double>(amplitude); // exact
+    // Exact for every scale but 2^31 - 1 (55 bits), where it is within 2^-53 of the amplitude.
+    const double amplitudeD = static_cast<double>(amplitude);
     Block b;
     if (wave->noiseBlock) {
         slotloop::NoiseValues noise;

@@ -8,8 +8,8 @@
 
 namespace tovin {
 
-// The seed a render and --play use unless --seed names another: the same script gives the same
-// noise every time.
+// The seed a render and --play use unless --seed names another (the clean-signal options' seed,
+// which the dither takes too): the same script gives the same noise every time.
 inline constexpr std::uint64_t kDefaultNoiseSeed = 1;
 
 // Where a voice's noise comes from: the seed, the number of the tone since the generator started (so

@@ -120,16 +120,16 @@ struct NoiseValues {
 template <class ValueOf>
 void writeBlock(EngineState& s, const PcmFormat& pcm, SlotBlock& b, int n, std::uint8_t* out,
                 ValueOf&& valueOf) {
-    const std::int32_t scale = pcm.engineScale();
+    const std::int32_t rest = pcm.restingLevel();
     const bool offset = s.PositiveOffsetOn;
     std::int32_t current = s.CurrentSample;
     for (int i = 0; i < n; ++i) {
         if (b.kind[i] != Hold)
-            current = samplesteps::withOffset(offset, b.kind[i] == Shaped ? valueOf(i) : 0, scale);
+            current = samplesteps::withOffset(offset, b.kind[i] == Shaped ? valueOf(i) : 0, rest);
         b.playing[i] = current;
     }
     s.CurrentSample = current;
-    pcm.encodeEngine(b.playing, n, out);
+    pcm.encodeEngine(b.playing, n, out, &s.dither);
 }
 
 // Fills the whole samples of `size` bytes block by block: `run(n)` runs the next `n` slots into `b`

@@ -35,6 +35,9 @@ void StereoVoice::start(const EngineState& left, const StereoOptions& options) {
     NoiseSeed rightSeed = left.noise.from;
     rightSeed.channel = 1;
     m_right.noise.restart(rightSeed);
+    // The right voice's dither is noise of its own, not a copy of the left's.
+    m_right.dither.reset();
+    m_right.dither.setStream(1);
     m_right.PhaseInc = toDouble(left.PhaseInc + beatStep());
     m_leftIncSeen = left.PhaseInc;
 }

@@ -42,10 +42,17 @@ std::int32_t plainSawtooth(double phase, long double amplitude) {
 }
 
 void fastSquare(const double* phase, int n, double amplitude, double* value, double* sure) {
-    // Round(+A) and Round(-A) of the straightforward path; A is exact in a double.
-    const double plus = roundToInt32(static_cast<long double>(amplitude));
-    const double minus = roundToInt32(-static_cast<long double>(amplitude));
+    // Round(+A) and Round(-A) of the straightforward path, from A's double. That is within 2^-53 of
+    // A (exact but on the scale of 2^31 - 1); where A could round the other way, every value of the
+    // block is left to the straightforward path.
+    const long double a = amplitude;
+    const long double m = a * 0x1p-52L;
+    const double plus = roundToInt32(a);
+    const double minus = roundToInt32(-a);
     fastwave::squareBlock(phase, n, plus, minus, value, sure);
+    if (roundToInt32(a - m) != roundToInt32(a + m) || roundToInt32(-a - m) != roundToInt32(-a + m))
+        for (int i = 0; i < n; ++i)
+            sure[i] = 0.0;
 }
 
 double sineShape(double phase) {

@@ -30,7 +30,6 @@ HeadlessGenerator::HeadlessGenerator(const HeadlessSettings& settings, std::uniq
     m_fields.setSignalOptions(settings.signal);
     m_fields.setStereoOptions(settings.stereo);
     m_core->setGaplessScripts(settings.gaplessScripts);
-    m_core->setNoiseSeed(settings.noiseSeed);
     m_core->applyOutputSettingsAtCreation();
     // The frequency slider window's creation applies the bandwidth once more.
     m_core->guarded([this] { m_core->bandwidthChosen(); });

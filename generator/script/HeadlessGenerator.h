@@ -40,7 +40,6 @@ struct HeadlessSettings {
     // The output device's calibration (--play --use-settings): its ceiling holds, and --levels shows
     // the level in the meter's unit.
     std::optional<Calibration> calibration;
-    std::uint64_t noiseSeed = kDefaultNoiseSeed; // --seed: the same seed, the same noise
 };
 
 // What a render or a play notes on standard error after the run when noise samples had to be limited

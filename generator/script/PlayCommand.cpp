@@ -251,6 +251,9 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
 }
 
 std::string alsaDeviceFor(const std::string& name) {
+    // The first item's earlier text stays accepted: command lines written with it still work.
+    if (name == "Default Windows Device")
+        return kDefaultAlsaDevice;
     return alsaNameFor(name, kDefaultDeviceItem, playbackDevices());
 }
 

@@ -254,11 +254,11 @@ TEST_F(NoiseSignal, BandsBinsLevelAndCorrelationOver300Seconds) {
         double correlationLimit;
     } cases[] = {
         {kWhite, "22050", "100", 0.25, 0.01},   {kWhite, "24000", "100", 0.25, 0.01},
-        {kWhite, "48000", "100", 0.25, 0.01},   {kPink, "22050", "100", 0.25, 0.01},
-        {kPink, "24000", "100", 0.25, 0.01},    {kPink, "48000", "100", 0.25, 0.01},
+        {kWhite, "96000", "100", 0.25, 0.01},   {kPink, "22050", "100", 0.25, 0.01},
+        {kPink, "24000", "100", 0.25, 0.01},    {kPink, "96000", "100", 0.25, 0.01},
         {kBrown, "22050", "100", 0.3, 0.1},     {kBrown, "24000", "100", 0.3, 0.1},
-        {kBrown, "48000", "100", 0.3, 0.1},     {kPeriodic, "22050", "100", 0.0, 0.01},
-        {kPeriodic, "24000", "100", 0.0, 0.01}, {kPeriodic, "48000", "100", 0.0, 0.01},
+        {kBrown, "96000", "100", 0.3, 0.1},     {kPeriodic, "22050", "100", 0.0, 0.01},
+        {kPeriodic, "24000", "100", 0.0, 0.01}, {kPeriodic, "96000", "100", 0.0, 0.01},
         {kPink, "24000", "90", 0.0, 0.01},
     };
     std::printf("%-14s %7s %6s %10s %11s %14s %12s %8s\n", "wave", "rate", "level", "RMS dBFS", "bands dB",
@@ -309,7 +309,7 @@ TEST(NoiseFilters, FitTheirIdealLinesAtEveryRate) {
 // octave around the tone's frequency.
 TEST_F(NoiseSignal, BandNoiseKeepsItsLevelWithinItsBand) {
     for (const char* frequency : {"100", "1000", "8000"}) {
-        for (const char* bandwidth : {"22050", "48000"}) {
+        for (const char* bandwidth : {"22050", "96000"}) {
             NoiseTone t;
             t.wave = kBand;
             t.frequency = frequency;
