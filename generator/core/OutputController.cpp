@@ -36,7 +36,7 @@ void OutputController::switchOn() {
     // wider samples keep the latency of one channel at 16 bits.
     m_out.setBufferSize(PcmFormat(m_out.sampleEncoding(), stereo.channels())
                             .bufferBytes(StrToIntStrict(m_view.bufferSizeText())));
-    beginTone(m_state, m_out.numBuffers());
+    beginTone(m_state, m_out.numBuffers(), nextNoiseSeed());
     // With a ramp, a stop fades out over the same length instead of breaking off.
     m_out.setStopFadeMs(m_fields.signalOptions().rampMs);
     m_stereo.start(m_state, playableStereo(m_state, stereo));

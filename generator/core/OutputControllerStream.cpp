@@ -101,7 +101,7 @@ void OutputController::nextLineOnOpenDevice() {
         return;
     }
     m_silenceLeft = -1;
-    beginTone(m_state, m_out.numBuffers());
+    beginTone(m_state, m_out.numBuffers(), nextNoiseSeed());
     // The right ear's voice starts the new tone with the left (with the beat, where it fits).
     m_stereo.start(m_state, playableStereo(m_state, m_fields.stereoOptions()));
     if (!m_out.continueStream())

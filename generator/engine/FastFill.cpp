@@ -121,6 +121,18 @@ bool fillBuffer(EngineState& state, const LiveInputs& live, std::uint8_t* buffer
     // Exact for every scale but 2^31 - 1 (55 bits), where it is within 2^-53 of the amplitude.
     const double amplitudeD = static_cast<double>(amplitude);
     Block b;
+    if (wave->noiseBlock) {
+        slotloop::NoiseValues noise;
+        const int written = slotloop::fillSlots(
+            s, pcm, b, buffer, size,
+            [&](int n) {
+                recur(s, rules, b, n);
+                noise.draw(s, *wave, b, n);
+                return n;
+            },
+            [&](int i) { return noise.value(s, i, amplitudeD, pcm.engineScale()); });
+        return slotloop::finishFill(s, live.loop, pcm, buffer, size, written, false);
+    }
     const int written = slotloop::fillSlots(
         s, pcm, b, buffer, size,
         [&](int n) {

@@ -27,6 +27,8 @@ void sineBlock(const double* phase, int n, double amplitude, double* value, doub
 // plus, minus: Round(+amplitude) and Round(-amplitude) of the straightforward path.
 void squareBlock(const double* phase, int n, double plus, double minus, double* value, double* sure);
 void triangleBlock(const double* phase, int n, double amplitude, double* value, double* sure);
+// The rising sawtooth of the same phase: x / pi - 2 x floor((x / pi + 1) / 2), -1 to 1.
+void sawtoothBlock(const double* phase, int n, double amplitude, double* value, double* sure);
 
 // The two builds of the block functions the three above choose from, by the processor: for any
 // x86-64, and for 256-bit vectors with fused multiply-add (only where wideVectorsAvailable()).

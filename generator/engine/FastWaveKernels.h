@@ -204,5 +204,26 @@ inline void triangleBlockImpl(const double* phase, int n, double amplitude, doub
     }
 }
 
+// Sawtooth, rising through 0 at phase 0 and falling back from +1 to -1 at pi: x = phase / pi, the
+// value x below 1 and x - 2 from 1 on. The fast x = RN(phase x RN(1 / pi)) lies within 2.1 u |x| of
+// phase / pi, the extended one within 2^-62; x - 2 is exact in both (x >= 1). Phases outside 0 to
+// 6.28 and those whose x lies within 2^-40 of the fall at 1 (where the two could take different
+// sides) are not sure.
+inline void sawtoothBlockImpl(const double* phase, int n, double amplitude, double* value, double* sure) {
+    for (int i = 0; i < n; ++i) {
+        const double p = phase[i];
+        const bool inside = p >= 0.0 && p <= 6.28;
+        const double x = (inside ? p : 0.0) * kInvPi;
+        const double saw = x < 1.0 ? x : x - 2.0;
+        // x 2^-51 (x <= 2), the products 2^-53 and 2^-64 relative, the roundings of y -+ m.
+        const double y = saw * amplitude;
+        const double margin = 0x1p-49 * amplitude + 0x1p-34;
+        double rounded;
+        const double decided = roundsSurely(y, margin, rounded);
+        value[i] = rounded;
+        sure[i] = flag(inside) * flag(__builtin_fabs(x - 1.0) > 0x1p-40) * decided;
+    }
+}
+
 } // namespace
 } // namespace tovin::fastwave

@@ -56,6 +56,7 @@ public:
         m_script.play(generator);
         generator.stop();
         m_progress.clear();
+        std::cerr << limitedSamplesNote(generator.core().limitedSamples());
         m_generator = nullptr;
         if (caughtStopSignal())
             return 128 + caughtStopSignal();

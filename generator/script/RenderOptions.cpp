@@ -28,12 +28,13 @@ std::string outputOptionsText() {
            "ms\n"
            "  --exact-length                              ein Ton von N s dauert genau N x Abtastrate "
            "Abtastwerte\n"
-           "  --band-limited                              Rechteck und Dreieck ohne Aliasing\n"
+           "  --band-limited                              Rechteck, Dreieck und Sägezahn ohne Aliasing\n"
            "  --dither                                    Dreiecks-Dither (TPDF, +-1 Stufe) vor dem Runden "
            "auf\n"
            "                                              8 oder 16 bit (ab 24 bit ohne Wirkung)\n"
-           "  --seed N                                    Startwert des Zufalls (Dither), 0 bis\n"
-           "                                              18446744073709551615 (1)\n"
+           "  --seed N                                    Startwert des Zufalls (Rauschen, Dither), 0 bis\n"
+           "                                              18446744073709551615 (1): derselbe Wert, dasselbe\n"
+           "                                              Rauschen\n"
            "  --stereo                                    zwei Kanäle (links, rechts) statt einem;\n"
            "                                              --buffer-size zählt dann je Kanal\n"
            "  --route both|left|right                     welches Ohr den Ton hört (both); schaltet --stereo "
@@ -254,8 +255,13 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
 
 std::string choiceLine(const char* option, const OutputChoiceList& list, const char* text,
                        const std::string& defaultValue) {
+    // A list too long for the first column puts its text on the next line.
+    constexpr std::size_t kColumn = 46;
     std::string line = std::string("  ") + option + " " + list.valuesJoined();
-    line.resize(std::max<std::size_t>(line.size() + 2, 46), ' ');
+    if (line.size() + 2 > kColumn)
+        line += "\n" + std::string(kColumn, ' ');
+    else
+        line.resize(kColumn, ' ');
     return line + text + " (" + (defaultValue.empty() ? list.defaultValue() : defaultValue) + ")\n";
 }
 

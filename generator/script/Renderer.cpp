@@ -115,6 +115,7 @@ public:
             fail(e.what());
         }
         m_progress = nullptr;
+        std::cerr << limitedSamplesNote(generator.core().limitedSamples());
         writePicture();
         m_generator = nullptr;
         if (m_readerGone)

@@ -103,7 +103,7 @@ void TfrmSoundOptions::nameControls() {
         "Ein Ton von N Sekunden dauert genau N Sekunden, statt ganze Signalpuffer zu spielen"));
     chkBandLimited->setAccessibleName(QStringLiteral("Bandbegrenztes Rechteck und Dreieck"));
     chkBandLimited->setAccessibleDescription(
-        QStringLiteral("Rechteck und Dreieck ohne Obertöne über der halben Abtastrate, damit keine "
+        QStringLiteral("Rechteck, Dreieck und Sägezahn ohne Obertöne über der halben Abtastrate, damit keine "
                        "fremden Töne mitklingen"));
     chkDither->setAccessibleName(QStringLiteral("Dither bei 8 und 16 bit"));
     chkDither->setAccessibleDescription(

@@ -166,6 +166,22 @@ INSTANTIATE_TEST_SUITE_P(
                            false, "100", false, 16384, 1.0},
                       Tone{"TriangleOddBuffer48k16", 2, true, true, 16, "24000", "20", "20000", "3", "0",
                            "50", false, "90", true, 4097, 1.0},
+                      // The sawtooth and the noises: the noises draw the same values in both fills,
+                      // with pulses, sweeps (band noise follows one), the offset and 8 bits.
+                      Tone{"Sawtooth1000Hz96k16", 8, false, false, 16, "48000", "1000", "", "120", "0", "50",
+                           false, "100", true, 16384, 1.0},
+                      Tone{"SawtoothLogSweep44k8", 8, true, true, 8, "22050", "20", "20000", "4", "7", "60",
+                           false, "90", true, 8192, 1.0},
+                      Tone{"White48k16", 3, false, false, 16, "24000", "1000", "", "3", "0", "50", false,
+                           "100", true, 16384, 0.5},
+                      Tone{"PinkPulsed44k8", 4, false, false, 8, "22050", "1000", "", "3", "5", "50", true,
+                           "100", true, 8192, 0.5},
+                      Tone{"Brown96k16", 5, false, false, 16, "48000", "1000", "", "3", "0", "50", false,
+                           "80", false, 16384, 0.5},
+                      Tone{"PeriodicPink48k16", 6, false, false, 16, "24000", "1000", "", "3", "3", "30",
+                           false, "100", true, 4097, 0.5},
+                      Tone{"BandNoiseSweep48k16", 7, true, true, 16, "24000", "50", "15000", "5", "0", "50",
+                           false, "100", true, 16384, 0.5},
                       // The wider resolutions (the scales of 2^23 - 1 and 2^31 - 1) and dither
                       // (32767 x 65536), at the high rates too.
                       Tone{"Sine1000Hz192k24", 0, false, false, 24, "96000", "1000", "", "120", "0", "50",
@@ -385,6 +401,44 @@ TEST_F(BoundaryPhases, OutsideTheDomainTheStraightforwardPathDecides) {
                                         1e17};
     for (int wave : {0, 1, 2})
         EXPECT_EQ(check(phases, wave, 1.0f), static_cast<int>(phases.size())) << wave;
+}
+
+// The sawtooth's block function: next to its fall at pi, next to halves of the scaled value, at
+// random phases and outside its range, every sure value is the straightforward one.
+TEST_F(BoundaryPhases, SawtoothNextToItsFallAndToHalves) {
+    std::vector<double> phases;
+    around(phases, static_cast<double>(kPiL), 40);
+    around(phases, 0.0, 10);
+    around(phases, 6.28, 10);
+    for (long k = -32767; k < 32767; k += 53)
+        around(phases, static_cast<double>((static_cast<long double>(k) + 0.5L) / 32767.0L * kPiL +
+                                           (k < 0 ? 2 * kPiL : 0.0L)));
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> turn(0.0, 6.28);
+    for (int i = 0; i < 100000; ++i)
+        phases.push_back(turn(rng));
+    // Beyond one turn (a backwards beat) the straightforward path decides.
+    for (double p : {-1.0, -0.0, 6.2832, 7.5, -20.0})
+        phases.push_back(p);
+    for (float amp : {1.0f, 0.7079458f}) {
+        const long double amplitudeL = samplesteps::amplitudeOf(EngineState{.AmpFactor = amp});
+        std::vector<double> value(phases.size()), sure(phases.size());
+        fastwave::sawtoothBlock(phases.data(), static_cast<int>(phases.size()),
+                                static_cast<double>(amplitudeL), value.data(), sure.data());
+        int unsure = 0;
+        for (std::size_t i = 0; i < phases.size(); ++i) {
+            if (sure[i] == 0.0) {
+                ++unsure;
+                continue;
+            }
+            EXPECT_EQ(static_cast<std::int32_t>(value[i]), samplesteps::waveValue(phases[i], amplitudeL, 8))
+                << std::hexfloat << phases[i];
+        }
+        EXPECT_GT(unsure, 0);
+        EXPECT_LT(unsure, static_cast<int>(phases.size()) / 10);
+        for (std::size_t i = 0; i < phases.size(); i += 97)
+            EXPECT_EQ(fillOne(phases[i], 8, amp, true), fillOne(phases[i], 8, amp, false)) << phases[i];
+    }
 }
 
 // The bounds the margins are built on, measured against the extended functions: the proof gives

@@ -5,6 +5,7 @@
 #include "RenderOptions.h"
 #include "ScriptSource.h"
 #include "TerminalProgress.h"
+#include "WaveForms.h"
 
 #include "HeadlessFixture.h"
 
@@ -187,7 +188,8 @@ TEST(PlayOptions, StoredSettingsMapToTheListTexts) {
              [](StoredSettings& s) { s.Fs = static_cast<int>(bandwidthChoices().size()); },
              [](StoredSettings& s) { s.Buffers = -1; }, [](StoredSettings& s) { s.BufferSize = 7; },
              [](StoredSettings& s) { s.SoundQ = static_cast<int>(resolutionList().values.size()); },
-             [](StoredSettings& s) { s.WaveForm = 3; }}) {
+             // The first number past the wave table.
+             [](StoredSettings& s) { s.WaveForm = static_cast<int>(waveForms().size()); }}) {
         StoredSettings bad = stored;
         spoil(bad);
         const HeadlessSettings fallback = headlessSettingsFrom(bad);

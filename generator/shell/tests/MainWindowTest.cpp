@@ -86,7 +86,8 @@ TEST_F(MainWindow, ShowsTheGermanTextsAndKeepsHintsEnglish) {
 TEST_F(MainWindow, WaveFormItemsAreGermanAndKeepTheirGlyphs) {
     const QString names[] = {QStringLiteral("Sinus"), QStringLiteral("Rechteck"), QStringLiteral("Dreieck")};
     const char* resources[] = {"SINE", "SQUARE", "TRIANGULAR"};
-    ASSERT_EQ(window->ui().WaveForm->count(), 3);
+    // The three specified items come first (the wave table's further ones follow them).
+    ASSERT_GE(window->ui().WaveForm->count(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(window->ui().WaveForm->itemText(i), names[i]);
         const QPixmap glyph = window->ui().WaveForm->itemData(i, GlyphRole).value<QPixmap>();

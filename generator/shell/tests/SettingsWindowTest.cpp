@@ -5,6 +5,7 @@
 #include "PresetBank.h"
 #include "SessionEnd.h"
 #include "WaveFormList.h"
+#include "WaveForms.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -175,6 +176,42 @@ TEST_F(SettingsWindow, GaplessScriptsSurvivesACloseAndIsStoredOnlyWhileOn) {
     const QSettings stored(settingsFile(), QSettings::IniFormat);
     EXPECT_FALSE(stored.contains("GaplessScripts"));
     EXPECT_EQ(stored.allKeys().size(), 9);
+}
+
+// The wave forms after the three of the design are kept by their numbers like those: through a
+// close and the next start, and in a preset and its file.
+TEST_F(SettingsWindow, TheNewWaveFormsSurviveACloseAndAPresetFile) {
+    for (const WaveFormInfo& w : waveForms()) {
+        if (w.number < 3)
+            continue;
+        SCOPED_TRACE(w.commandName);
+        window->ui().WaveForm->setCurrentIndex(w.number);
+        emit window->ui().WaveForm->activated(w.number);
+        window->ui().Exit1->trigger();
+        {
+            const QSettings stored(settingsFile(), QSettings::IniFormat);
+            EXPECT_EQ(stored.value("WaveForm").toString(), QString::number(w.number));
+        }
+        window = makeWindow({"Card A", "Card B"});
+        EXPECT_EQ(window->ui().WaveForm->currentIndex(), w.number);
+        EXPECT_EQ(window->ui().WaveForm->currentText(), QString::fromUtf8(w.listText));
+    }
+    showAndActivate();
+    window->ui().Store->trigger();
+    const int last = static_cast<int>(waveForms().size()) - 1;
+    EXPECT_EQ(window->presets().slot(1).WaveForm, last);
+    const QString path = file("waves.tnp");
+    answerFileDialog(path);
+    window->ui().SaveSweepSettingsAs1->trigger();
+    const std::string saved = readFile(path);
+    // Slot 1: ..., the level "100", the wave form's number, the loop "True", ...
+    EXPECT_NE(saved.find("\r\n100\r\n" + std::to_string(last) + "\r\nTrue\r\n"), std::string::npos);
+    window->ui().WaveForm->setCurrentIndex(0);
+    answerFileDialog(path);
+    window->ui().LoadSweepSettings1->trigger();
+    window->ui().Mem1->click();
+    EXPECT_EQ(window->ui().WaveForm->currentIndex(), last);
+    EXPECT_TRUE(watcher.seen().empty());
 }
 
 // The high rates and wide resolutions follow the lists' items of old: chosen as a user does, they
