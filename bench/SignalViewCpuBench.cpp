@@ -1,8 +1,10 @@
-// tovin_signal_view_bench: what the signal view costs. The generator's core plays a 48000 samples/s
-// sine through ALSA into a private PulseAudio null sink while the view ("Signalansicht") is hidden,
-// then shown on a private X server (Xvfb), then hidden again; prints the process CPU time of each
-// phase, the difference, and the pictures drawn per second. The X server's own work of putting the
-// pictures on its screen is its process, not this one, and is not counted.
+// tovin_signal_view_bench: what the signal view costs. The generator's core plays through ALSA into a
+// private PulseAudio null sink at 48000 samples/s, first a steady 1000 Hz sine (a picture that
+// stands still), then a looping logarithmic sweep from 20 Hz to 20 kHz in 10 s (a picture that
+// moves every time), each with the view ("Signalansicht") hidden and then shown on a private X
+// server (Xvfb); prints the process CPU time of each phase, what showing the view costs, and the
+// pictures drawn per second. The X server's own work of putting the pictures on its screen is its
+// process, not this one, and is not counted.
 // Usage: tovin_signal_view_bench [seconds per phase, default 20]
 #include "AlsaBackend.h"
 #include "GeneratorCore.h"
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using namespace tovin;
 
@@ -79,35 +82,46 @@ int main(int argc, char** argv) {
     core.applyOutputSettingsAtCreation();
     TfrmSignalView view(core);
 
-    core.switchOnOrOff();
-    test::runUntil([&] { return core.signalRunning(); }, 5000);
-    test::runUntil([] { return false; }, 1000); // past the start
+    struct Result {
+        const char* tone;
+        Phase hidden, shown;
+    };
+    std::vector<Result> results;
+    int underruns = 0;
+    bool playing = true;
+    for (const bool sweep : {false, true}) {
+        if (sweep) {
+            fields.setText(ToneText::fInit, "20");
+            fields.setText(ToneText::fFinal, "20000");
+            fields.setText(ToneText::Duration, "10");
+            fields.setChecked(ToneCheck::Logarithmic, true);
+            fields.setActivePage(TonePage::Sweep);
+        }
+        core.switchOnOrOff();
+        test::runUntil([&] { return core.signalRunning(); }, 5000);
+        test::runUntil([] { return false; }, 1000); // past the start
+        Result r{sweep ? "log sweep 20 Hz to 20 kHz" : "sine 1000 Hz", measure(seconds, view), {}};
+        view.show();
+        test::runUntil([&] { return view.picturesDrawn() > 0; }, 5000);
+        r.shown = measure(seconds, view);
+        view.hide();
+        results.push_back(r);
+        playing = playing && core.playing();
+        underruns += core.output().backend().underrunCount();
+        core.switchOnOrOff();
+        test::runUntil([&] { return !core.playing(); }, 3000);
+    }
 
-    const Phase hidden = measure(seconds, view);
-    view.show();
-    test::runUntil([&] { return view.picturesDrawn() > 0; }, 5000);
-    const Phase shown = measure(seconds, view);
-    view.hide();
-    const Phase hiddenAgain = measure(seconds, view);
-    const bool playing = core.playing();
-    const int underruns = core.output().backend().underrunCount();
-    core.switchOnOrOff();
-    test::runUntil([&] { return !core.playing(); }, 3000);
-
-    std::printf("Playing 48000 samples/s, 16 bit, sine 1000 Hz, 4 x 16384 bytes, %d s per phase; the view "
-                "%dx%d on Xvfb:\n",
+    std::printf("Playing 48000 samples/s, 16 bit, 4 x 16384 bytes, %d s per phase; the view %dx%d on Xvfb:\n",
                 seconds, view.width(), view.height());
-    std::printf("  view hidden:        %6.2f %% of one core\n", hidden.cpuPercent);
-    std::printf("  view shown:         %6.2f %% of one core, %.1f pictures/s\n", shown.cpuPercent,
-                shown.picturesPerSecond);
-    std::printf("  view hidden again:  %6.2f %% of one core, %.1f pictures/s\n", hiddenAgain.cpuPercent,
-                hiddenAgain.picturesPerSecond);
-    std::printf("  cost of showing it: %.2f %% of one core (%.2f ms per picture)\n",
-                shown.cpuPercent - (hidden.cpuPercent + hiddenAgain.cpuPercent) / 2,
-                shown.picturesPerSecond > 0
-                    ? (shown.cpuPercent - (hidden.cpuPercent + hiddenAgain.cpuPercent) / 2) * 10 /
-                          shown.picturesPerSecond
-                    : 0.0);
+    for (const Result& r : results) {
+        const double cost = r.shown.cpuPercent - r.hidden.cpuPercent;
+        std::printf("  %s\n", r.tone);
+        std::printf("    view hidden:        %6.2f %% of one core\n", r.hidden.cpuPercent);
+        std::printf("    view shown:         %6.2f %% of one core, %.1f pictures/s\n", r.shown.cpuPercent,
+                    r.shown.picturesPerSecond);
+        std::printf("    cost of showing it: %6.2f %% of one core\n", cost);
+    }
     std::printf("  underruns %d; still playing at the end: %s\n", underruns, playing ? "yes" : "no");
     return 0;
 }

@@ -8,6 +8,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/timing.sh"
 build=${1:-$here/../build}
 seconds=${2:-120}
 frequency=${3:-1000}
@@ -20,24 +21,9 @@ command -v sox >/dev/null || { echo "sox is not installed (see README, Benchmark
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'rem bench\r\ntone %s %s 0 50 100\r\nend\r\n' "$frequency" "$seconds" >"$work/job.tns"
-tov=("$tovinator" --render "$work/tov.wav" --bandwidth 48000 --resolution 16 --wave square --band-limited
+a=("$tovinator" --render "$work/tov.wav" --bandwidth 48000 --resolution 16 --wave square --band-limited
     --exact-length "$work/job.tns")
-sox=(sox -n -r 96000 -b 16 -c 1 "$work/sox.wav" synth "$seconds" square "$frequency")
+b=(sox -n -r 96000 -b 16 -c 1 "$work/sox.wav" synth "$seconds" square "$frequency")
 
 echo "$seconds s of a $frequency Hz square at 96000 samples/s, 16 bit; A: tovinator --band-limited, B: SoX"
-timed() {
-    local TIMEFORMAT='%R %U %S' t
-    t=$({ time "$@" >/dev/null 2>&1; } 2>&1)
-    awk '{ printf "%.4f %.4f\n", $1, $2 + $3 }' <<<"$t"
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-: >"$work/a" && : >"$work/b"
-for ((i = 0; i < runs; ++i)); do
-    timed "${tov[@]}" >>"$work/a"
-    timed "${sox[@]}" >>"$work/b"
-done
-printf '%-12s %10s %10s\n' "" "wall s" "cpu s"
-printf '%-12s %10s %10s\n' tovinator "$(cut -d' ' -f1 "$work/a" | median)" "$(cut -d' ' -f2 "$work/a" | median)"
-printf '%-12s %10s %10s\n' SoX "$(cut -d' ' -f1 "$work/b" | median)" "$(cut -d' ' -f2 "$work/b" | median)"
-paste -d' ' "$work/a" "$work/b" | awk '{ print $1 / $3, $2 / $4 }' >"$work/r"
-printf '%-12s %10s %10s\n' "A/B, pairs" "$(cut -d' ' -f1 "$work/r" | median)" "$(cut -d' ' -f2 "$work/r" | median)"
+compare_pair "$runs" tovinator SoX

@@ -6,6 +6,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/timing.sh"
 build=${1:-$here/../build}
 seconds=${2:-600}
 runs=${3:-5}
@@ -28,15 +29,6 @@ jobs=(
     "linear sweep 100-10000 Hz|sweep 100 10000 $seconds 0 50 100 0|--resolution 16|-b 16|sine 100:10000"
     "pulses 13/s 70 %, 16 bit|tone 1000 $seconds 13 70 100|--resolution 16|-b 16|sine 1000"
 )
-
-# Prints "wall cpu" seconds of one run of the command.
-timed() {
-    local TIMEFORMAT='%R %U %S' t
-    t=$({ time "$@" >/dev/null 2>&1; } 2>&1)
-    awk '{ printf "%.4f %.4f\n", $1, $2 + $3 }' <<<"$t"
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 samples=$((seconds * rate))
 echo "$(nproc) cores, $(sox --version 2>&1 | head -n1 | sed 's/^.*SoX/SoX/'), $seconds s of sound at $rate samples/s per job, median of $runs runs"

@@ -12,7 +12,7 @@ PACKAGES=(
     pulseaudio pulseaudio-utils
     pipewire pipewire-bin wireplumber pipewire-pulse
     weston qt6-wayland
-    xvfb xauth dbus
+    xvfb xauth dbus openbox xdotool
     at-spi2-core python3-pyatspi
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-dejavu-core
@@ -20,7 +20,7 @@ PACKAGES=(
     libxcb1-dev
     python3 man-db groff-base
     libfftw3-dev
-    sox
+    sox python3-soundfile
 )
 if [ "${1:-}" = "--sanitizers" ]; then
     PACKAGES+=(clang libclang-rt-dev llvm)

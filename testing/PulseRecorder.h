@@ -16,7 +16,8 @@
 namespace tovin::test {
 
 // Records the test server's null sink ("tovin_test") as 16-bit samples at 44100/s with parec, mono
-// or as interleaved frames of `channels` channels.
+// or as interleaved frames of `channels` channels; or, made with Wide, as 32-bit samples at the
+// rate given (a sink made at that format and rate hands them over unconverted).
 // Each block read keeps the monotonic time it arrived; when the sink played a frame is better told
 // by timeOfFrame.
 class PulseRecorder {
@@ -34,6 +35,13 @@ public:
         : m_clock(clock), m_latencyMsec(latencyMsec), m_channels(channels) {
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
     }
+    struct Wide {
+        int rate;
+    };
+    PulseRecorder(const QElapsedTimer& clock, int latencyMsec, int channels, Wide wide)
+        : PulseRecorder(clock, latencyMsec, channels) {
+        m_wideRate = wide.rate;
+    }
     ~PulseRecorder() { stop(); }
 
     // On PipeWire: records as a passive node, which does not keep the sink awake, so that the sink
@@ -48,6 +56,10 @@ public:
         QStringList args{"-d",           "tovin_test.monitor", "--format=s16le",
                          "--rate=44100", "--channels=1",       "--raw"};
         args[4] = QStringLiteral("--channels=%1").arg(m_channels);
+        if (m_wideRate > 0) {
+            args[2] = QStringLiteral("--format=s32le");
+            args[3] = QStringLiteral("--rate=%1").arg(m_wideRate);
+        }
         if (m_latencyMsec > 0)
             args << QStringLiteral("--latency-msec=%1").arg(m_latencyMsec);
         if (m_passive) {
@@ -61,22 +73,22 @@ public:
             return false;
         if (m_passive)
             return runUntil([] { return recordingConnected(); }, timeoutMs);
-        return runUntil(
-                   [&] { return m_samples.size() >= kRate / 10 || m_process.state() != QProcess::Running; },
-                   timeoutMs) &&
-               m_samples.size() >= kRate / 10;
+        const auto flowing = [&] { return recorded() >= static_cast<std::size_t>(rate() / 10); };
+        return runUntil([&] { return flowing() || m_process.state() != QProcess::Running; }, timeoutMs) &&
+               flowing();
     }
 
     // A recording that keeps the sink awake (not a passive one) holds every frame the sink plays,
-    // and the sink plays on the clock: so frame f was played at zero + f / rate. No block arrives before its
-    // sound was played, so the block that came soonest after its sound fixes `zero` best (within the sink's
-    // own step, a few milliseconds); a block that a busy machine delivers late changes nothing. When the sink
-    // played `frame`, on the recorder's clock, and which frame it played at `clockNs`.
+    // and the sink plays on the clock: so frame f was played at zero + f / rate. No block arrives
+    // before its sound was played, so the block that came soonest after its sound fixes `zero` best
+    // (within the sink's own step, a few milliseconds); a block that a busy machine delivers late
+    // changes nothing.
+    // When the sink played `frame`, on the recorder's clock, and which frame it played at `clockNs`.
     qint64 timeOfFrame(std::size_t frame) const {
-        return m_blocks.empty() ? -1 : m_zeroNs + static_cast<qint64>(frame) * 1'000'000'000 / kRate;
+        return m_blocks.empty() ? -1 : m_zeroNs + static_cast<qint64>(frame) * 1'000'000'000 / rate();
     }
     std::size_t frameAt(qint64 clockNs) const {
-        return clockNs > m_zeroNs ? static_cast<std::size_t>((clockNs - m_zeroNs) * kRate / 1'000'000'000)
+        return clockNs > m_zeroNs ? static_cast<std::size_t>((clockNs - m_zeroNs) * rate() / 1'000'000'000)
                                   : 0;
     }
 
@@ -103,7 +115,9 @@ public:
     }
 
     const std::vector<std::int16_t>& samples() const { return m_samples; }
-    std::size_t frames() const { return m_samples.size() / static_cast<std::size_t>(m_channels); }
+    const std::vector<std::int32_t>& wideSamples() const { return m_wide; }
+    int rate() const { return m_wideRate > 0 ? m_wideRate : kRate; }
+    std::size_t frames() const { return recorded() / static_cast<std::size_t>(m_channels); }
     const std::vector<Block>& blocks() const { return m_blocks; }
 
 private:
@@ -114,25 +128,42 @@ private:
         return pactl.waitForFinished(2000) && !pactl.readAllStandardOutput().trimmed().isEmpty();
     }
 
+    std::size_t recorded() const { return m_wideRate > 0 ? m_wide.size() : m_samples.size(); }
+
     void read() {
         const QByteArray data = m_process.readAllStandardOutput();
         m_carry.append(data);
+        if (m_wideRate > 0) {
+            const qsizetype whole = m_carry.size() / 4 * 4;
+            const std::size_t old = m_wide.size();
+            m_wide.resize(old + static_cast<std::size_t>(whole / 4));
+            std::memcpy(m_wide.data() + old, m_carry.constData(), static_cast<std::size_t>(whole));
+            m_carry.remove(0, whole);
+            if (whole > 0)
+                arrived(m_wide.size());
+            return;
+        }
         const qsizetype whole = m_carry.size() / 2 * 2;
         const std::size_t old = m_samples.size();
         m_samples.resize(old + static_cast<std::size_t>(whole / 2));
         std::memcpy(m_samples.data() + old, m_carry.constData(), static_cast<std::size_t>(whole));
         m_carry.remove(0, whole);
-        if (whole > 0) {
-            m_blocks.push_back({m_samples.size(), m_clock.nsecsElapsed()});
-            m_zeroNs = std::min(m_zeroNs, m_blocks.back().arrivedNs -
-                                              static_cast<qint64>(frames()) * 1'000'000'000 / kRate);
-        }
+        if (whole > 0)
+            arrived(m_samples.size());
+    }
+
+    void arrived(std::size_t endSample) {
+        m_blocks.push_back({endSample, m_clock.nsecsElapsed()});
+        m_zeroNs = std::min(m_zeroNs, m_blocks.back().arrivedNs -
+                                          static_cast<qint64>(frames()) * 1'000'000'000 / rate());
     }
 
     const QElapsedTimer& m_clock;
     int m_latencyMsec;
     int m_channels;
     bool m_passive = false;
+    int m_wideRate = 0;
+    std::vector<std::int32_t> m_wide;
     QProcess m_process;
     QByteArray m_carry;
     std::vector<std::int16_t> m_samples;

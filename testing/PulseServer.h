@@ -13,17 +13,19 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
 
 namespace tovin::test {
 
 // A private PulseAudio server with one null sink, "tovin_test", and ALSA's default device routed to
-// it through a test HOME. Everything lives in a temporary folder. The server is a child that the
+// it through a test HOME. The sink takes the server's usual format unless `sinkOptions` name one
+// ("format=s32le rate=192000"). Everything lives in a temporary folder. The server is a child that the
 // kernel kills when this process ends, so not even a crashed test leaves it behind.
 class PulseServer {
 public:
     // Sets up the environment; with `run` false no server is started, so opening the default device
     // fails the way it does on a machine without sound.
-    explicit PulseServer(bool run = true) {
+    explicit PulseServer(bool run = true, QString sinkOptions = {}) : m_sinkOptions(std::move(sinkOptions)) {
         app();
         const QString root = m_dir.path();
         QDir().mkpath(root + "/home/.config");
@@ -105,7 +107,8 @@ private:
         m_server.start("pulseaudio",
                        {"-n", "--daemonize=no", "--system=false", "--exit-idle-time=-1", "--disallow-exit",
                         "--use-pid-file=false", "--log-target=file:" + m_dir.path() + "/pulse.log",
-                        "--load=module-null-sink sink_name=tovin_test",
+                        "--load=module-null-sink sink_name=tovin_test" +
+                            (m_sinkOptions.isEmpty() ? QString() : " " + m_sinkOptions),
                         "--load=module-native-protocol-unix"});
         if (!m_server.waitForStarted(5000))
             return;
@@ -121,6 +124,7 @@ private:
         }
     }
 
+    QString m_sinkOptions;
     QTemporaryDir m_dir;
     QProcess m_server;
     bool m_ready = false;

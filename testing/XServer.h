@@ -17,7 +17,8 @@ namespace tovin::testing {
 
 class XServer {
 public:
-    XServer() {
+    // `screen`: width x height x depth, as Xvfb takes it.
+    explicit XServer(const std::string& screen = "1024x768x24") {
         int fds[2];
         if (pipe(fds) != 0)
             return;
@@ -25,7 +26,7 @@ public:
         if (m_pid == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
                    "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -87,11 +88,13 @@ public:
         return result;
     }
 
-    std::vector<std::uint32_t> cardinals(xcb_window_t window, const char* property) {
+    // A window's 32-bit property, at most `words` values of it.
+    std::vector<std::uint32_t> cardinals(xcb_window_t window, const char* property,
+                                         std::uint32_t words = 64) {
         const xcb_atom_t name = atom(property);
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-            nullptr);
+            m_connection,
+            xcb_get_property(m_connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, words), nullptr);
         std::vector<std::uint32_t> result;
         if (reply && reply->format == 32) {
             const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));

@@ -331,7 +331,7 @@ def main():
             else:
                 check_window(pyatspi, options, "Klangoptionen",
                              ["Knackfreie Flanken", "Genaue Tonlänge", "Bandbegrenztes Rechteck und Dreieck",
-                              "OK", "Abbrechen", "Hilfe zu den Klangoptionen"])
+                              "Dither bei 8 und 16 bit", "OK", "Abbrechen", "Hilfe zu den Klangoptionen"])
                 if not description_of(options, "Knackfreie Flanken"):
                     fail("Klangoptionen: the ramp's check box has no description")
                 ramp = find(options, "Knackfreie Flanken")

@@ -2,11 +2,21 @@
 #include "GuiTestSupport.h"
 #include "HelpWindow.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tovin::testing {
 namespace {
@@ -78,6 +88,92 @@ TEST(HelpWindow, ShowsThePagesItselfAndFollowsTheirLinks) {
     help->browser()->backward();
     EXPECT_TRUE(help->browser()->toPlainText().contains(QStringLiteral("Start")));
     help->close();
+    EXPECT_TRUE(watcher.seen().empty());
+}
+
+// A FIFO's writer that never waits: while the test runs it hands `html` to whoever opens the
+// FIFO for reading, so a reader that waits for a writer gets it and comes back.
+class FifoWriter {
+public:
+    FifoWriter(std::string path, std::string html)
+        : m_thread([this, path = std::move(path), html = std::move(html)] {
+              while (!m_stop) {
+                  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0) {
+                      [[maybe_unused]] const ssize_t n = ::write(fd, html.data(), html.size());
+                      ::close(fd);
+                      m_written = true;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          }) {}
+    ~FifoWriter() {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool written() const { return m_written; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_written{false};
+    std::thread m_thread;
+};
+
+// A help page that cannot be read shows which page and why, at once; it never waits for a FIFO's
+// writer nor reads a device without end.
+TEST(HelpWindow, APageThatCannotBeReadSaysWhichAndWhy) {
+    ModalWatcher watcher;
+    QTemporaryDir dir;
+    const QString help = dir.filePath(QStringLiteral("help"));
+    ASSERT_TRUE(QDir().mkpath(help + QStringLiteral("/ordner.html")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(help + QStringLiteral("/fifo.html")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), help + QStringLiteral("/null.html")));
+    FifoWriter writer(QFile::encodeName(help + QStringLiteral("/fifo.html")).toStdString(),
+                      "<html><body><p>aus der FIFO</p></body></html>");
+    const struct {
+        QString page;
+        const char* reason;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("fehlt/kontext-1.html")), "No such file or directory"},
+        {help + QStringLiteral("/kontext-1.html"), "No such file or directory"},
+        {help + QStringLiteral("/ordner.html"), "Is a directory"},
+        {help + QStringLiteral("/fifo.html"), "It is not a regular file"},
+        {help + QStringLiteral("/null.html"), "It is not a regular file"},
+    };
+    HelpWindow* window = HelpWindow::instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page.toStdString());
+        window->showPage(QUrl::fromLocalFile(c.page));
+        const QString text = window->browser()->toPlainText();
+        EXPECT_TRUE(text.contains(QStringLiteral("Hilfeseite nicht lesbar"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QFileInfo(c.page).fileName())) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.reason))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QFileInfo(c.page).absolutePath())) << text.toStdString();
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Hilfe"));
+    }
+    EXPECT_FALSE(writer.written()) << "the FIFO was opened to be read";
+
+    // A page the user may not read, for a user the system holds to its permissions.
+    if (::geteuid() != 0) {
+        const QString locked = help + QStringLiteral("/gesperrt.html");
+        QFile f(locked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body>geheim</body></html>");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFileDevice::Permissions()));
+        window->showPage(QUrl::fromLocalFile(locked));
+        EXPECT_TRUE(window->browser()->toPlainText().contains(QStringLiteral("Permission denied")));
+    }
+
+    // A page that can be read after one that could not is shown as ever.
+    QFile good(help + QStringLiteral("/gut.html"));
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write("<html><head><title>Gut</title></head><body><p>Lesbar</p></body></html>");
+    good.close();
+    window->showPage(QUrl::fromLocalFile(good.fileName()));
+    EXPECT_TRUE(window->browser()->toPlainText().contains(QStringLiteral("Lesbar")));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Gut"));
+    window->close();
     EXPECT_TRUE(watcher.seen().empty());
 }
 

@@ -34,12 +34,15 @@ dpkg-deb -I "$deb" >/dev/null
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 expected=(
     /usr/bin/tovinator /usr/bin/pandrel
-    /usr/share/tovinator/help/ /usr/share/pandrel/help/
+    /usr/share/tovinator/help/ /usr/share/pandrel/help/ /usr/share/tovinator/examples/
     "/usr/share/applications/$gid.desktop" "/usr/share/applications/$eid.desktop"
     "/usr/share/metainfo/$gid.metainfo.xml" "/usr/share/metainfo/$eid.metainfo.xml"
     "/usr/share/mime/packages/$gid.xml"
     /usr/share/man/man1/tovinator.1 /usr/share/man/man1/pandrel.1
 )
+for example in lautsprecher-seiten-polaritaet hoertest-pulse-rampen sweep-logarithmisch-langsam melodie-lueckenlos; do
+    expected+=("/usr/share/tovinator/examples/$example.tns")
+done
 for id in "$gid" "$eid"; do
     expected+=("/usr/share/icons/hicolor/scalable/apps/$id.svg")
     for size in 16 22 24 32 48 64 128 256; do

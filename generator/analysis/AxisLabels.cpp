@@ -1,5 +1,7 @@
 #include "AxisLabels.h"
 
+#include "SignalLevels.h"
+
 #include <cmath>
 
 namespace tovin {
@@ -17,6 +19,14 @@ QString frequencyText(double hz) {
     if (hz >= 1000)
         return germanNumber(hz / 1000) + QStringLiteral(" kHz");
     return germanNumber(std::round(hz)) + QStringLiteral(" Hz");
+}
+
+QString decibelText(double db) {
+    if (db <= kSilenceDb)
+        return QStringLiteral("-∞");
+    // Adding zero turns a negative zero into zero.
+    const double tenths = std::round(db * 10) / 10 + 0.0;
+    return QString::number(tenths, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 std::vector<AxisTick> frequencyTicks(double lowest, double highest) {

@@ -20,5 +20,8 @@ std::vector<AxisTick> frequencyTicks(double lowest, double highest);
 std::vector<AxisTick> timeTicks(double seconds);
 // A frequency as the axes write it: "440 Hz", "1 kHz", "2,5 kHz".
 QString frequencyText(double hz);
+// A level as the meter writes it, to a tenth of a dB with a decimal comma: "-3,0", "0,0" (a level
+// that rounds to zero has no sign: full scale at 16 bits is -0.0003 dB), "-∞" for silence.
+QString decibelText(double db);
 
 } // namespace tovin

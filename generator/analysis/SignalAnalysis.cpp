@@ -26,7 +26,8 @@ void SignalAnalysis::update() {
     const int rate = m_signal.sampleRate() > 0 ? m_signal.sampleRate() : 48000;
     if (rate != m_rate || !m_spectrum) {
         m_rate = rate;
-        m_spectrum = std::make_unique<Spectrum>(Spectrum::sizeFor(rate));
+        // The Kaiser window: a clean tone looks clean, and equal tones alike, wherever they fall.
+        m_spectrum = std::make_unique<Spectrum>(Spectrum::sizeFor(rate), SpectrumWindow::Kaiser16);
         m_cellMap = LogCellMap(rate, m_spectrum->size(), m_cells);
     }
     m_pictures.resize(static_cast<std::size_t>(std::max(1, m_signal.channels())));

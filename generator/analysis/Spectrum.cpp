@@ -10,15 +10,43 @@
 
 namespace tovin {
 
-Spectrum::Spectrum(int size)
+namespace {
+
+// The modified Bessel function of the first kind and order 0, by its series.
+double besselI0(double x) {
+    double sum = 1, term = 1;
+    for (int k = 1; k < 500 && term > 1e-17 * sum; ++k) {
+        term *= (x / (2 * k)) * (x / (2 * k));
+        sum += term;
+    }
+    return sum;
+}
+
+double windowAt(SpectrumWindow window, int i, int size) {
+    switch (window) {
+    case SpectrumWindow::Kaiser16: {
+        constexpr double beta = 16;
+        const double r = 2.0 * i / size - 1.0;
+        return besselI0(beta * std::sqrt(std::max(0.0, 1 - r * r))) / besselI0(beta);
+    }
+    case SpectrumWindow::Hann:
+        break;
+    }
+    // Periodic.
+    return 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / size);
+}
+
+} // namespace
+
+Spectrum::Spectrum(int size, SpectrumWindow window)
     : m_size(std::max(16, size)), m_in(fftw_alloc_real(static_cast<std::size_t>(m_size))),
       m_out(fftw_alloc_complex(static_cast<std::size_t>(m_size / 2 + 1))),
       m_window(static_cast<std::size_t>(m_size)), m_levels(static_cast<std::size_t>(binCount())) {
     m_plan = fftw_plan_dft_r2c_1d(m_size, m_in, static_cast<fftw_complex*>(m_out), FFTW_ESTIMATE);
-    // A periodic Hann window; its sum sets the scale of a sine's bin.
+    // The window's sum sets the scale of a sine's bin.
     double sum = 0;
     for (int i = 0; i < m_size; ++i) {
-        m_window[static_cast<std::size_t>(i)] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / m_size);
+        m_window[static_cast<std::size_t>(i)] = windowAt(window, i, m_size);
         sum += m_window[static_cast<std::size_t>(i)];
     }
     // A sine of amplitude A gives |X| = A * sum / 2 in its bin.

@@ -5,12 +5,23 @@
 
 namespace tovin {
 
-// The magnitude spectrum of one block of samples: Hann window, real FFT (FFTW), each bin in dBFS,
+// The window a block is weighed with before its transform.
+enum class SpectrumWindow {
+    // Hann: the narrowest peak, but its skirts fall slowly (-95 dB at 27 bins from the tone), and
+    // how far they reach depends on where the tone lies between two bins.
+    Hann,
+    // Kaiser, beta 16: a peak about two and a half times as wide, and nothing of a tone beyond
+    // 5.2 bins from it above -122 dB, wherever it lies between the bins: a clean tone looks clean
+    // down to what 16 bits can hold, and equal tones look alike.
+    Kaiser16,
+};
+
+// The magnitude spectrum of one block of samples: windowed, real FFT (FFTW), each bin in dBFS,
 // scaled so that a full-scale sine reads 0 dBFS in the bin of its frequency (a sine between two bins
-// reads up to 1.4 dB less there, the window's scalloping).
+// reads up to 1.4 dB less there with the Hann window, 0.6 dB with the Kaiser window: the scalloping).
 class Spectrum {
 public:
-    explicit Spectrum(int size);
+    explicit Spectrum(int size, SpectrumWindow window = SpectrumWindow::Hann);
     ~Spectrum();
     Spectrum(const Spectrum&) = delete;
     Spectrum& operator=(const Spectrum&) = delete;

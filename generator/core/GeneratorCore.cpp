@@ -70,6 +70,14 @@ bool GeneratorCore::playing() const {
     return m_audioOut.Active();
 }
 
+void GeneratorCore::setNoiseSeed(std::uint64_t seed) {
+    m_output.setNoiseSeed(seed);
+}
+
+std::int64_t GeneratorCore::limitedSamples() const {
+    return m_output.limitedSamples();
+}
+
 void GeneratorCore::setGaplessScripts(bool on) {
     m_output.setGaplessScripts(on);
 }

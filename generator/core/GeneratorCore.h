@@ -56,6 +56,9 @@ public:
     void setGaplessScripts(bool on);
     bool gaplessScripts() const;
     ScriptStream* scriptStream() override;
+    // The seed the noises of the following tones draw from in place of the clean-signal options'
+    // (--seed): the window's, from the clock (each tone and ear its own noise).
+    void setNoiseSeed(std::uint64_t seed);
 
     // --- Output settings ---
     // At creation: the resolution, then the sample rate from the bandwidth list; no recompute.
@@ -96,6 +99,8 @@ public:
     // --- Looking inside (views, tests and benchmarks read; nothing here changes anything) ---
     const EngineState& engineState() const { return m_state; }
     const AudioOut& output() const { return m_audioOut; }
+    // Noise samples limited to full scale (so that none wraps around) since the core was made.
+    std::int64_t limitedSamples() const;
     // Tests and benchmarks that count or time the fills: `wrapper` gets the real fill to call.
     using FillWrapper =
         std::function<bool(const AudioOut::FillHandler& fill, std::uint8_t* buffer, int& size)>;

@@ -32,9 +32,11 @@ void OutputController::switchOn() {
     m_out.setStereo(stereo.on);
     m_out.setFrameRate(m_state.Fs);
     m_out.setNumBuffers(StrToIntStrict(m_view.buffersText()));
-    // The buffer size counts bytes per channel: two channels keep the latency of one.
-    m_out.setBufferSize(StrToIntStrict(m_view.bufferSizeText()) * stereo.channels());
-    beginTone(m_state, m_out.numBuffers());
+    // The buffer size counts bytes per channel, of 16-bit samples above 8 bits: two channels and the
+    // wider samples keep the latency of one channel at 16 bits.
+    m_out.setBufferSize(PcmFormat(m_out.sampleEncoding(), stereo.channels())
+                            .bufferBytes(StrToIntStrict(m_view.bufferSizeText())));
+    beginTone(m_state, m_out.numBuffers(), nextNoiseSeed());
     // With a ramp, a stop fades out over the same length instead of breaking off.
     m_out.setStopFadeMs(m_fields.signalOptions().rampMs);
     m_stereo.start(m_state, playableStereo(m_state, stereo));
@@ -44,7 +46,7 @@ void OutputController::switchOn() {
 
 // A failed start, or a device lost while playing: the message, and a running script ends.
 void OutputController::soundcardFailed() {
-    m_view.showMessage(std::string("Soundcard Error! The system message returned by Windows was: ") + "\r" +
+    m_view.showMessage(std::string("Soundcard Error! The system message returned by ALSA was: ") + "\r" +
                        m_out.ErrorMessage());
     stopsignal();
     m_signalRunning = false;

@@ -10,6 +10,7 @@
 #include "ToneLogic.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tovin {
@@ -49,6 +50,15 @@ public:
     // AudioOut's OnSoundQueued: a held stream has queued all of a line's sound.
     void soundQueued();
 
+    // The noises' seed in place of the fields' (--seed): the window's, from the clock. Each tone
+    // switched on draws from the seed and its own number since the start, each ear its own.
+    void setNoiseSeed(std::uint64_t seed) {
+        m_noiseSeed = seed;
+        m_tones = 0;
+    }
+    // Noise samples limited to full scale, in both ears, since the generator started.
+    std::int64_t limitedSamples() const { return m_state.limitedSamples + m_stereo.right().limitedSamples; }
+
     // The slider window once it exists (none: what would go to it is dropped, as during the main
     // window's creation).
     void attachSlider(FrequencySliderDisplay* slider) { m_slider = slider; }
@@ -69,6 +79,10 @@ private:
     int soundingMark() const override;
     // A tone or sweep line of a gapless run while the device is open.
     void nextLineOnOpenDevice();
+    // The noise seed of the next tone.
+    NoiseSeed nextNoiseSeed() {
+        return NoiseSeed{m_noiseSeed.value_or(m_fields.signalOptions().seed), m_tones++, 0};
+    }
     bool fillSilence(std::uint8_t* buffer, int& size);
 
     EngineState& m_state;
@@ -81,10 +95,12 @@ private:
     bool m_switchedOffByUser = false; // the next stop must not flash
     StereoVoice m_stereo;             // the per-ear options of the playback, set at switch-on
     bool m_gapless = false;
-    bool m_inRun = false;            // a gapless run is playing
-    bool m_restartPending = false;   // the device closes for new output settings, then opens again
-    bool m_flashDue = false;         // a line's sound ended during the run
-    std::int64_t m_silenceLeft = -1; // samples of a delay line still to fill (-1: a tone plays)
+    bool m_inRun = false;                     // a gapless run is playing
+    bool m_restartPending = false;            // the device closes for new output settings, then opens again
+    bool m_flashDue = false;                  // a line's sound ended during the run
+    std::int64_t m_silenceLeft = -1;          // samples of a delay line still to fill (-1: a tone plays)
+    std::optional<std::uint64_t> m_noiseSeed; // none: the fields' seed
+    std::uint64_t m_tones = 0;                // tones switched on since the seed was set
 };
 
 } // namespace tovin

@@ -91,8 +91,9 @@ bool OutputController::fillSilence(std::uint8_t* buffer, int& size) {
 void OutputController::nextLineOnOpenDevice() {
     m_logic.fEditExit(); // as a start does; it also names the device
     const int buffers = StrToIntStrict(m_view.buffersText());
-    // As at switch-on: the buffer size counts bytes per channel.
-    const int bufferSize = StrToIntStrict(m_view.bufferSizeText()) * m_stereo.options().channels();
+    // As at switch-on: the buffer size counts bytes per channel, of 16-bit samples above 8 bits.
+    const int bufferSize = PcmFormat(m_out.sampleEncoding(), m_stereo.options().channels())
+                               .bufferBytes(StrToIntStrict(m_view.bufferSizeText()));
     m_signalRunning = true;
     if (!m_out.isHeld() || !m_out.streamFits(m_state.Fs, buffers, bufferSize)) {
         m_restartPending = true;
@@ -100,7 +101,7 @@ void OutputController::nextLineOnOpenDevice() {
         return;
     }
     m_silenceLeft = -1;
-    beginTone(m_state, m_out.numBuffers());
+    beginTone(m_state, m_out.numBuffers(), nextNoiseSeed());
     // The right ear's voice starts the new tone with the left (with the beat, where it fits).
     m_stereo.start(m_state, playableStereo(m_state, m_fields.stereoOptions()));
     if (!m_out.continueStream())

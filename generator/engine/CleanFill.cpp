@@ -60,15 +60,16 @@ bool openPart(const EngineState& s, std::int64_t count, std::int64_t& begin, std
     return true;
 }
 
-// A wave by its odd harmonics (the wave table's coefficients), summed over a block of slots at once
-// (the inner loops run across slots and vectorise). sin(k x) follows from the recurrence
-// sin((k + 2) x) = 2 cos(2 x) sin(k x) - sin((k - 2) x).
+// A wave by its harmonics (the wave table's coefficients, every `step`-th from the fundamental),
+// summed over a block of slots at once (the inner loops run across slots and vectorise). sin(k x)
+// follows from the recurrence sin((k + d) x) = 2 cos(d x) sin(k x) - sin((k - d) x), d the step.
 // Square: (sin x + sin 3x / 3 + ...), the fundamental at the set level; its peak is at most that
 // level (a partial sum of the square's series never peaks above its fundamental's 4 / pi).
 // Triangle: the plain triangle's series (8 / pi^2) (sin x - sin 3x / 9 + ...), peak at most 1.
+// Sawtooth: every harmonic, scaled so that no partial sum peaks above 1.
 // Built twice, for any x86-64 and for 256-bit vectors with fused multiply-add; the loader picks one.
 __attribute__((target_clones("default", "arch=x86-64-v3"))) void
-bandLimitedBlock(Block& b, int n, double (*harmonic)(std::int64_t)) {
+bandLimitedBlock(Block& b, int n, double (*harmonic)(std::int64_t), int step) {
     double top = 0.0;
     double first = -1.0;
     bool steady = true; // one frequency over the whole block (no sweep): one weight per harmonic
@@ -90,20 +91,30 @@ bandLimitedBlock(Block& b, int n, double (*harmonic)(std::int64_t)) {
         const double ss = std::sin(b.step), cc = std::cos(b.step);
         for (int i = 0; i < n; ++i) {
             b.sine[i] = sn;
+            if (step == 1)
+                b.cos2[i] = 2.0 * cs;
             const double next = sn * cc + cs * ss;
             cs = cs * cc - sn * ss;
             sn = next;
         }
     }
-    for (int i = 0; i < n; ++i) {
-        const double s = b.sine[i];
-        b.cos2[i] = 2.0 - 4.0 * s * s; // 2 cos(2x)
-        b.prev[i] = -s;                // sin(-x)
+    if (step == 2) {
+        for (int i = 0; i < n; ++i) {
+            const double s = b.sine[i];
+            b.cos2[i] = 2.0 - 4.0 * s * s; // 2 cos(2x)
+            b.prev[i] = -s;                // sin(-x)
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            if (!b.steadyRun)
+                b.cos2[i] = 2.0 * std::cos(b.phase[i]); // 2 cos(x)
+            b.prev[i] = 0.0;                            // sin(0 x)
+        }
     }
     if (!(top > 0.0))
         return;
     const std::int64_t last = bandlimit::highestHarmonic(top);
-    for (std::int64_t k = 1; k <= last; k += 2) {
+    for (std::int64_t k = 1; k <= last; k += step) {
         const double kd = static_cast<double>(k);
         const double coef = harmonic(k);
         if (steady || k == 1) {
@@ -232,8 +243,11 @@ bool fillBufferClean(EngineState& state, const LiveInputs& live, std::uint8_t* b
             b.steadyRun = run.plain && !live.sweepPage;
             b.step = s.PhaseInc;
 
-            if (o.bandLimited && wave && wave->oddHarmonic) {
-                bandLimitedBlock(b, n, wave->oddHarmonic);
+            if (wave && wave->noiseBlock) {
+                const NoiseBlockInput in{s.Fs, b.kind, b.phase, s.PhaseInc / twoPi, n};
+                wave->noiseBlock(s.noise, in, b.shape);
+            } else if (o.bandLimited && wave && wave->harmonic) {
+                bandLimitedBlock(b, n, wave->harmonic, wave->harmonicStep);
             } else {
                 for (int i = 0; i < n; ++i) {
                     if (b.kind[i] == Shaped)
@@ -243,8 +257,10 @@ bool fillBufferClean(EngineState& state, const LiveInputs& live, std::uint8_t* b
             return n;
         },
         [&](int i) {
-            return static_cast<std::int32_t>(
-                std::lrint(std::clamp(b.shape[i] * b.gain[i] * full, -full, full)));
+            const double v = b.shape[i] * b.gain[i] * full;
+            // Only a noise's peaks reach beyond full scale: they are limited, and counted.
+            s.limitedSamples += (v > full || v < -full) ? 1 : 0;
+            return static_cast<std::int32_t>(std::lrint(std::clamp(v, -full, full)));
         });
     ++sh.fills;
     return slotloop::finishFill(s, live.loop, pcm, buffer, size, written, exactEnd);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Noise.h"
+#include "PcmFormat.h"
 #include "SignalOptions.h"
 
 #include <cstdint>
@@ -25,15 +27,24 @@ struct EngineState {
     std::int32_t CurrentSample = 0;
     // Only the clean-signal fill reads and writes this.
     SignalShaping shaping = {};
+    // The noises' generator and filters: a voice's own, started afresh with each tone.
+    NoiseState noise = {};
+    // Noise samples limited to full scale since the voice was made (never reset).
+    std::int64_t limitedSamples = 0;
+    // The dither's noise, where the format is dithered; each tone starts it again from the seed.
+    DitherNoise dither = {};
 };
 
-// A tone begins (switched on, or the next line of a gapless run): it counts and turns from zero, and
-// the clean fill starts afresh, knowing that the output plays its first `wholeBuffers` whole.
-inline void beginTone(EngineState& s, std::int32_t wholeBuffers) {
+// A tone begins (switched on, or the next line of a gapless run): it counts and turns from zero, the
+// clean fill starts afresh, knowing that the output plays its first `wholeBuffers` whole, and the
+// noise starts from `seed`.
+inline void beginTone(EngineState& s, std::int32_t wholeBuffers, const NoiseSeed& seed = {}) {
     s.SampleCount = 0;
     s.Phase = 0.0;
     s.shaping = SignalShaping{};
     s.shaping.firstRound = wholeBuffers;
+    s.noise.restart(seed);
+    s.dither.reset();
 }
 
 } // namespace tovin

@@ -113,13 +113,26 @@ bool fillBuffer(EngineState& state, const LiveInputs& live, std::uint8_t* buffer
     const PcmFormat pcm = live.format();
     const WaveFormInfo* wave = waveFormWithNumber(live.waveFormIndex);
     const long double amplitude = amplitudeOf(s, pcm.engineScale());
-    // Silence needs no sine; an amplitude outside full scale is outside what the bounds cover.
-    if (!wave || !(amplitude >= 0.0L && amplitude <= 65536.0L))
+    // Silence needs no sine; an amplitude beyond the widest scale is outside what the bounds cover.
+    if (!wave || !(amplitude >= 0.0L && amplitude <= fastwave::kMaxAmplitude))
         return fillBufferReference(state, live, buffer, size);
 
     const slotloop::SlotRules rules{live.loop, live.sweepPage, pcm.holdsInPulseGaps(), false};
-    const double amplitudeD = static_cast<double>(amplitude); // exact
+    // Exact for every scale but 2^31 - 1 (55 bits), where it is within 2^-53 of the amplitude.
+    const double amplitudeD = static_cast<double>(amplitude);
     Block b;
+    if (wave->noiseBlock) {
+        slotloop::NoiseValues noise;
+        const int written = slotloop::fillSlots(
+            s, pcm, b, buffer, size,
+            [&](int n) {
+                recur(s, rules, b, n);
+                noise.draw(s, *wave, b, n);
+                return n;
+            },
+            [&](int i) { return noise.value(s, i, amplitudeD, pcm.engineScale()); });
+        return slotloop::finishFill(s, live.loop, pcm, buffer, size, written, false);
+    }
     const int written = slotloop::fillSlots(
         s, pcm, b, buffer, size,
         [&](int n) {

@@ -38,6 +38,10 @@ void triangleBlock(const double* phase, int n, double amplitude, double* value, 
 
 } // namespace generic
 
+void sawtoothBlock(const double* phase, int n, double amplitude, double* value, double* sure) {
+    sawtoothBlockImpl(phase, n, amplitude, value, sure);
+}
+
 bool wideVectorsAvailable() {
     static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return available;

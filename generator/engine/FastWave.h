@@ -22,11 +22,13 @@ double triangleErrorBound(double result);
 
 // Each block function takes n phases and gives for each the sample value (a whole number, as a
 // double) and whether it is sure (1.0) or must be computed the straightforward way (0.0).
-// amplitude: 32767 x AmpFactor as a double (exact), 0 to 65536.
+// amplitude: the engine's scale x AmpFactor as a double (within 2^-53 of it), 0 to kMaxAmplitude.
 void sineBlock(const double* phase, int n, double amplitude, double* value, double* sure);
 // plus, minus: Round(+amplitude) and Round(-amplitude) of the straightforward path.
 void squareBlock(const double* phase, int n, double plus, double minus, double* value, double* sure);
 void triangleBlock(const double* phase, int n, double amplitude, double* value, double* sure);
+// The rising sawtooth of the same phase: x / pi - 2 x floor((x / pi + 1) / 2), -1 to 1.
+void sawtoothBlock(const double* phase, int n, double amplitude, double* value, double* sure);
 
 // The two builds of the block functions the three above choose from, by the processor: for any
 // x86-64, and for 256-bit vectors with fused multiply-add (only where wideVectorsAvailable()).

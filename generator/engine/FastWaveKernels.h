@@ -41,8 +41,11 @@
 //
 // The straightforward path rounds its extended results (64-bit significands) a few times: its sine
 // is within 2^-60 |sin| + 2^-1000 of the true sine, its (2 / pi) atan(s / sqrt(1 - s^2)) within
-// 2^-60 of the true value relatively. The margins used below cover both errors, with the roundings of
-// the checks themselves:
+// 2^-60 of the true value relatively. The amplitude (the engine's scale times a float level) is
+// exact in a double on the scales of 8, 16 and 24 bits and of dither (up to 47 bits); on the scale
+// of 2^31 - 1 it has up to 55 bits, and its double is within 2^-53 of it, relatively. The margins
+// are relative wherever a value grows with the amplitude, so they hold on every scale up to
+// kMaxAmplitude. They cover these errors, with the roundings of the checks themselves:
 //  - Sample = Round(y): decided when Round(y - m) == Round(y + m), m >= the distance between the
 //    double y and the extended product. Round is monotone, so the extended value, which lies in
 //    [y - m, y + m], rounds the same way; a value near a half (x.5) fails and falls back.
@@ -149,8 +152,10 @@ inline void sineBlockImpl(const double* phase, int n, double amplitude, double* 
     for (int i = 0; i < n; ++i) {
         const double x = phase[i];
         const double y = sinKernel(domainPhase(x)) * amplitude;
-        // Fast sine 2^-46, extended sine 2^-60, the products 2^-53 and 2^-64 (relative), the
-        // roundings of y -+ m up to 2^-37 (|y| < 2^16).
+        // Relative: fast sine 2^-46, extended sine 2^-60, the amplitude's double 2^-53, the products
+        // 2^-53 and 2^-64, the roundings of y -+ m 2^-53: below 2^-45 together. Absolute: the sines
+        // next to 0 (2^-84 and 2^-1000) times at most 2^31, and the roundings of y -+ m while
+        // |y| < 2^16 (2^-37): below 2^-36.
         const double margin = 0x1p-43 * __builtin_fabs(y) + 0x1p-34;
         double rounded;
         const double decided = roundsSurely(y, margin, rounded);
@@ -187,14 +192,36 @@ inline void triangleBlockImpl(const double* phase, int n, double amplitude, doub
         const bool peak = __builtin_fabs(s) == 1.0;
         const double tSure = flag(peak || tLo == static_cast<float>(t + m2));
         const double tri = peak ? s : static_cast<double>(tLo);
-        // Stage 3: the float times the amplitude is exact in extended precision (24 + 39 bits);
-        // the double product is within 2^-53 of it.
+        // Stage 3: the float times the amplitude rounds once in extended precision (2^-64; exact
+        // up to 47-bit amplitudes); the double amplitude (2^-53), the double product (2^-53) and the
+        // roundings of y -+ m (2^-53) add below 2^-51, all relative.
         const double y = tri * amplitude;
         const double m3 = 0x1p-50 * __builtin_fabs(y) + 0x1p-35;
         double rounded;
         const double ySure = roundsSurely(y, m3, rounded);
         value[i] = rounded;
         sure[i] = flag(inDomain(x)) * sSure * tSure * ySure;
+    }
+}
+
+// Sawtooth, rising through 0 at phase 0 and falling back from +1 to -1 at pi: x = phase / pi, the
+// value x below 1 and x - 2 from 1 on. The fast x = RN(phase x RN(1 / pi)) lies within 2.1 u |x| of
+// phase / pi, the extended one within 2^-62; x - 2 is exact in both (x >= 1). Phases outside 0 to
+// 6.28 and those whose x lies within 2^-40 of the fall at 1 (where the two could take different
+// sides) are not sure.
+inline void sawtoothBlockImpl(const double* phase, int n, double amplitude, double* value, double* sure) {
+    for (int i = 0; i < n; ++i) {
+        const double p = phase[i];
+        const bool inside = p >= 0.0 && p <= 6.28;
+        const double x = (inside ? p : 0.0) * kInvPi;
+        const double saw = x < 1.0 ? x : x - 2.0;
+        // x 2^-51 (x <= 2), the products 2^-53 and 2^-64 relative, the roundings of y -+ m.
+        const double y = saw * amplitude;
+        const double margin = 0x1p-49 * amplitude + 0x1p-34;
+        double rounded;
+        const double decided = roundsSurely(y, margin, rounded);
+        value[i] = rounded;
+        sure[i] = flag(inside) * flag(__builtin_fabs(x - 1.0) > 0x1p-40) * decided;
     }
 }
 

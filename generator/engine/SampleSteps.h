@@ -51,10 +51,10 @@ inline std::int32_t waveValue(double phase, long double amplitude, std::int32_t 
     return wave ? wave->plainValue(phase, amplitude) : 0;
 }
 
-// The positive offset halves the value and lifts it by half the full scale (16384 on the scale of
-// 32767).
-inline std::int32_t withOffset(bool positiveOffsetOn, std::int32_t value, std::int32_t fullScale = 32767) {
-    return positiveOffsetOn ? value / 2 + (fullScale + 1) / 2 : value;
+// The positive offset halves the value and lifts it to the resting level, half the full scale
+// (16384 on the scale of 32767; PcmFormat::restingLevel on the others).
+inline std::int32_t withOffset(bool positiveOffsetOn, std::int32_t value, std::int32_t restingLevel = 16384) {
+    return positiveOffsetOn ? value / 2 + restingLevel : value;
 }
 
 // Counts one slot and restarts a looping period. The count never overflows: a looping tone that

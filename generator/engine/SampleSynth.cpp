@@ -15,8 +15,20 @@ std::int32_t nextsample(EngineState& state, bool sweepPage, std::int32_t waveFor
     EngineState& s = state;
     advancePhase(s, sweepPage);
     std::int32_t value = 0;
-    if (s.PulsesPerSec == 0 || pulseGateOpen(s))
-        value = waveValue(s.Phase, amplitudeOf(s), waveFormIndex);
+    if (s.PulsesPerSec == 0 || pulseGateOpen(s)) {
+        const WaveFormInfo* wave = waveFormWithNumber(waveFormIndex);
+        if (wave && wave->noiseBlock) {
+            // A noise's next value, as a block of one slot.
+            slotloop::SlotBlock b;
+            b.kind[0] = slotloop::Shaped;
+            b.phase[0] = s.Phase;
+            slotloop::NoiseValues noise;
+            noise.draw(s, *wave, b, 1);
+            value = noise.value(s, 0, static_cast<double>(amplitudeOf(s)), 32767);
+        } else {
+            value = waveValue(s.Phase, amplitudeOf(s), waveFormIndex);
+        }
+    }
     return withOffset(s.PositiveOffsetOn, value);
 }
 
@@ -38,6 +50,19 @@ bool fillBufferReference(EngineState& state, const LiveInputs& live, std::uint8_
     const WaveFormInfo* wave = waveFormWithNumber(live.waveFormIndex);
     const long double amplitude = amplitudeOf(state, pcm.engineScale());
     SlotBlock b;
+    if (wave && wave->noiseBlock) {
+        NoiseValues noise;
+        const double amplitudeD = static_cast<double>(amplitude); // exact
+        const int written = fillSlots(
+            state, pcm, b, buffer, size,
+            [&](int n) {
+                runSlots(state, rules, b, n, true, advance, noteNothing);
+                noise.draw(state, *wave, b, n);
+                return n;
+            },
+            [&](int i) { return noise.value(state, i, amplitudeD, pcm.engineScale()); });
+        return finishFill(state, live.loop, pcm, buffer, size, written, false);
+    }
     const int written = fillSlots(
         state, pcm, b, buffer, size,
         [&](int n) {

@@ -24,7 +24,10 @@ struct LiveInputs {
     SignalOptions signal;
 
     // The samples of one channel, as every fill writes them.
-    PcmFormat format() const { return {encoding, 1}; }
+    PcmFormat format() const {
+        const PcmFormat mono(encoding, 1);
+        return signal.dither ? mono.withDither(signal.seed) : mono;
+    }
 };
 
 LiveInputs readLiveInputs(const ToneFields& fields, SampleEncoding encoding);

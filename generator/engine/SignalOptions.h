@@ -10,10 +10,17 @@ struct SignalOptions {
     int rampMs = 0;           // raised-cosine edges of this many ms (1 to 50); 0: hard edges
     bool exactLength = false; // a tone of N s lasts exactly N x Fs samples
     bool bandLimited = false; // square and triangle without harmonics above Fs / 2
+    // Triangular dither of +-1 step before the samples are rounded to 8 or 16 bits (the wider
+    // resolutions take none); the noise starts from `seed` with every tone, so a render is the same
+    // every time.
+    bool dither = false;
+    std::uint64_t seed = kDefaultSeed;
 
     static constexpr int kMinRampMs = 1;
     static constexpr int kMaxRampMs = 50;
+    static constexpr std::uint64_t kDefaultSeed = 1;
 
+    // The options the clean fill applies (dither acts where the samples are encoded).
     bool any() const { return rampMs > 0 || exactLength || bandLimited; }
     bool operator==(const SignalOptions&) const = default;
 };

@@ -8,18 +8,13 @@
 #include "EngineState.h"
 #include "PcmFormat.h"
 #include "SampleSteps.h"
+#include "SlotKind.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
 namespace tovin::slotloop {
-
-enum SlotKind : std::uint8_t {
-    Hold,   // no new value: the slot repeats the last one
-    Silent, // a value, but the pulse gate is closed: 0 (the resting level with the offset)
-    Shaped  // the wave's value at the slot's phase
-};
 
 inline constexpr int kBlockSlots = 256;
 
@@ -103,22 +98,38 @@ struct ExactAdvance {
 
 inline void noteNothing(int, SlotKind, bool, const EngineState&) {}
 
+// A noise's values for the shaped slots of a block: draw() takes the shape of each from the voice's
+// noise state (which steps once per shaped slot), value() gives it on the scale `amplitude`, limited to
+// +-`full` and counted when it is. The straightforward and the fast fill take the same ones.
+struct NoiseValues {
+    double shape[kBlockSlots];
+
+    void draw(EngineState& s, const WaveFormInfo& wave, const SlotBlock& b, int n) {
+        const NoiseBlockInput in{s.Fs, b.kind, b.phase, enginemath::toDouble(s.PhaseInc / enginemath::kTwoPi),
+                                 n};
+        wave.noiseBlock(s.noise, in, shape);
+    }
+    std::int32_t value(EngineState& s, int i, double amplitude, std::int32_t full) const {
+        return noise::limitedValue(shape[i], amplitude, full, s.limitedSamples);
+    }
+};
+
 // What the `n` slots of a block play: a held slot repeats the last value, a silent one is 0 and a
 // shaped one the wave's value `valueOf(i)`, each with the positive offset; encoded into `out` by the
 // format.
 template <class ValueOf>
 void writeBlock(EngineState& s, const PcmFormat& pcm, SlotBlock& b, int n, std::uint8_t* out,
                 ValueOf&& valueOf) {
-    const std::int32_t scale = pcm.engineScale();
+    const std::int32_t rest = pcm.restingLevel();
     const bool offset = s.PositiveOffsetOn;
     std::int32_t current = s.CurrentSample;
     for (int i = 0; i < n; ++i) {
         if (b.kind[i] != Hold)
-            current = samplesteps::withOffset(offset, b.kind[i] == Shaped ? valueOf(i) : 0, scale);
+            current = samplesteps::withOffset(offset, b.kind[i] == Shaped ? valueOf(i) : 0, rest);
         b.playing[i] = current;
     }
     s.CurrentSample = current;
-    pcm.encodeEngine(b.playing, n, out);
+    pcm.encodeEngine(b.playing, n, out, &s.dither);
 }
 
 // Fills the whole samples of `size` bytes block by block: `run(n)` runs the next `n` slots into `b`

@@ -1,6 +1,7 @@
 #include "StereoFill.h"
 
 #include "EngineMath.h"
+#include "WaveForms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +16,28 @@ long double StereoVoice::beatStep() const {
     return kTwoPi * static_cast<long double>(m_options.beatCentiHz) / (100.0L * m_right.Fs);
 }
 
+namespace {
+
+// A noise needs a voice of its own on the right: each ear hears noise of its own, independent of
+// the other's.
+bool isNoise(const LiveInputs& live) {
+    const WaveFormInfo* wave = waveFormWithNumber(live.waveFormIndex);
+    return wave && wave->noiseBlock;
+}
+
+} // namespace
+
 void StereoVoice::start(const EngineState& left, const StereoOptions& options) {
     m_options = options;
+    const std::int64_t limited = m_right.limitedSamples;
     m_right = left;
+    m_right.limitedSamples = limited;
+    NoiseSeed rightSeed = left.noise.from;
+    rightSeed.channel = 1;
+    m_right.noise.restart(rightSeed);
+    // The right voice's dither is noise of its own, not a copy of the left's.
+    m_right.dither.reset();
+    m_right.dither.setStream(1);
     m_right.PhaseInc = toDouble(left.PhaseInc + beatStep());
     m_leftIncSeen = left.PhaseInc;
 }
@@ -77,23 +97,24 @@ bool StereoVoice::fill(EngineState& left, const LiveInputs& live, std::uint8_t* 
     const int width = mono.sampleBytes();
     const int frameBytes = 2 * width;
     const int frames = size > 0 ? size / frameBytes : 0;
-    const EngineState before = m_options.beatCentiHz != 0 ? left : EngineState{};
+    // With the right ear inverted it is the negated left, noise too (a polarity check).
+    const bool ownVoice = m_options.beatCentiHz != 0 || (isNoise(live) && !m_options.invertRight);
+    const EngineState before = ownVoice ? left : EngineState{};
     int monoSize = frames * width;
     const bool more = fillBuffer(left, live, buffer, monoSize);
     const int heard = std::clamp(monoSize, 0, frames * width) / width;
     m_leftIncSeen = left.PhaseInc;
-    if (m_options.beatCentiHz != 0)
+    if (ownVoice)
         fillRight(before, live, frames * width);
 
     // Spreads the mono samples into frames from the end backwards: frame i lies at or after mono
     // sample i, so no sample is overwritten before it is read (both are read before the frame is
     // written).
-    const bool beat = m_options.beatCentiHz != 0;
     for (int i = heard - 1; i >= 0; --i) {
         std::uint8_t l[kMaxSampleBytes];
         std::uint8_t r[kMaxSampleBytes];
         mono.copySample(buffer + static_cast<std::ptrdiff_t>(i) * width, l);
-        mono.copySample(beat ? m_scratch.data() + static_cast<std::ptrdiff_t>(i) * width : l, r);
+        mono.copySample(ownVoice ? m_scratch.data() + static_cast<std::ptrdiff_t>(i) * width : l, r);
         if (m_options.invertRight)
             mono.negate(r);
         if (m_options.route == StereoRoute::Left)

@@ -10,12 +10,13 @@
 namespace tovin {
 
 // The two-channel fill. The left channel is the mono fill's output, unchanged; the right channel is
-// a copy of it (route and polarity need nothing else) or, with a beat, the output of a second
-// voice: its own engine state run through the same fill, so pulses, edges, glides and band limits
-// apply to it exactly as to the left. The second voice's step is the left's plus the beat's, worked
-// out in extended precision from the left's step whenever the left's changes; a sweep keeps that
-// difference constant (the addend makes up for the factor) and a looping period restarts it from
-// the same sum. Its phase runs on by itself from there: it never takes on the left's rounding.
+// a copy of it (route and polarity need nothing else) or, with a beat or a noise (not inverted), the
+// output of a second voice, whose noise is its own (the two ears' noises are independent): its own engine
+// state run through the same fill, so pulses, edges, glides and band limits apply to it exactly as to the
+// left. The second voice's step is the left's plus the beat's, worked out in extended precision from the
+// left's step whenever the left's changes; a sweep keeps that difference constant (the addend makes up for
+// the factor) and a looping period restarts it from the same sum. Its phase runs on by itself from there: it
+// never takes on the left's rounding.
 class StereoVoice {
 public:
     // Starts afresh at switch-on, after the left voice's state was set up for playing.

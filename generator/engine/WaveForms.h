@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Noise.h"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -9,7 +11,17 @@ namespace tovin {
 // The wave forms, each one row of waveForms(): its names, the number it is stored by and the ways
 // the sample path computes it. The window's list, --wave, the stored settings, the preset files and
 // the fills all read this table; a new wave form is a new row.
-enum class WaveForm : std::int32_t { Sine = 0, Square = 1, Triangle = 2 };
+enum class WaveForm : std::int32_t {
+    Sine = 0,
+    Square = 1,
+    Triangle = 2,
+    WhiteNoise = 3,
+    PinkNoise = 4,
+    BrownNoise = 5,
+    PeriodicPinkNoise = 6,
+    BandNoise = 7,
+    Sawtooth = 8
+};
 
 struct WaveFormInfo {
     WaveForm wave;
@@ -32,9 +44,14 @@ struct WaveFormInfo {
     void (*fastBlock)(const double* phase, int n, double amplitude, double* value, double* sure);
     // The shape at `phase` in -1 to 1, in double precision (the clean fill).
     double (*shape)(double phase);
-    // The coefficient of the odd harmonic k (1, 3, 5, ...) in the wave's band-limited sum; none for a
-    // wave without harmonics to limit.
-    double (*oddHarmonic)(std::int64_t k);
+    // The coefficient of harmonic k in the wave's band-limited sum, for k = 1, 1 + harmonicStep, ...
+    // (every odd one for a step of 2, every one for 1); none for a wave without harmonics to limit.
+    double (*harmonic)(std::int64_t k);
+    int harmonicStep;
+
+    // A noise is no function of the phase: its values come from the voice's noise state, a block at a
+    // time, in every fill alike (plainValue, fastBlock and shape are then unused). None for a wave.
+    void (*noiseBlock)(NoiseState& noise, const NoiseBlockInput& in, double* shape);
 };
 
 std::span<const WaveFormInfo> waveForms();

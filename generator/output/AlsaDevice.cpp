@@ -16,8 +16,33 @@ namespace {
 constexpr std::chrono::milliseconds kOpenWait{4000};
 constexpr std::chrono::milliseconds kCloseWait{1000};
 
-bool configure(snd_pcm_t* pcm, const AudioFormat& format, int bufferBytes, int numBuffers,
-               snd_pcm_uframes_t maxRing, OpenedDevice& opened) {
+// Whether a device that does not take the encoding's format is opened through ALSA's plug layer,
+// which converts to what the device offers (S24_LE or S32_LE for 24 bits, for example). The two
+// resolutions of old open the device as it is, and its refusal is the error.
+bool plugWhenRefused(SampleEncoding encoding) {
+    switch (encoding) {
+    case SampleEncoding::Unsigned8:
+    case SampleEncoding::Signed16:
+        return false;
+    case SampleEncoding::Signed24:
+    case SampleEncoding::Signed32:
+    case SampleEncoding::Float32:
+        return true;
+    }
+    return false;
+}
+
+// The device's name behind ALSA's plug layer.
+std::string throughPlug(const std::string& device) {
+    const char quote = device.find('"') == std::string::npos ? '"' : '\'';
+    return std::string("plug:") + quote + device + quote;
+}
+
+// The format was refused by the device itself (not the rest of the set-up).
+constexpr int kFormatRefused = 1;
+
+int configure(snd_pcm_t* pcm, const AudioFormat& format, int bufferBytes, int numBuffers,
+              snd_pcm_uframes_t maxRing, OpenedDevice& opened) {
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
@@ -36,6 +61,10 @@ bool configure(snd_pcm_t* pcm, const AudioFormat& format, int bufferBytes, int n
     int err = snd_pcm_hw_params_any(pcm, hw);
     if (err >= 0)
         err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
+    if (err >= 0 && snd_pcm_hw_params_test_format(pcm, hw, alsaSampleFormat(format.encoding)) < 0) {
+        opened.error = snd_strerror(-EINVAL);
+        return kFormatRefused;
+    }
     if (err >= 0)
         err = snd_pcm_hw_params_set_format(pcm, hw, alsaSampleFormat(format.encoding));
     if (err >= 0)
@@ -68,24 +97,28 @@ bool configure(snd_pcm_t* pcm, const AudioFormat& format, int bufferBytes, int n
         err = snd_pcm_prepare(pcm);
     if (err < 0) {
         opened.error = snd_strerror(err);
-        return false;
+        return err;
     }
-    return true;
+    return 0;
 }
 
 void openDevice(const std::string& device, const AudioFormat& format, int bufferBytes, int numBuffers,
-                snd_pcm_uframes_t maxRing, OpenedDevice& opened) {
+                snd_pcm_uframes_t maxRing, OpenedDevice& opened, bool plugged = false) {
     snd_pcm_t* pcm = nullptr;
     const int err = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (err < 0) {
         opened.error = snd_strerror(err);
         return;
     }
-    if (!configure(pcm, format, bufferBytes, numBuffers, maxRing, opened)) {
+    const int result = configure(pcm, format, bufferBytes, numBuffers, maxRing, opened);
+    if (result != 0) {
         snd_pcm_close(pcm);
+        if (result == kFormatRefused && !plugged && plugWhenRefused(format.encoding))
+            openDevice(throughPlug(device), format, bufferBytes, numBuffers, maxRing, opened, true);
         return;
     }
     opened.pcm = pcm;
+    opened.deviceName = device;
 }
 
 void closeDevice(snd_pcm_t* pcm) {
@@ -103,6 +136,10 @@ snd_pcm_format_t alsaSampleFormat(SampleEncoding encoding) {
         return SND_PCM_FORMAT_S16_LE;
     case SampleEncoding::Signed24:
         return SND_PCM_FORMAT_S24_3LE;
+    case SampleEncoding::Signed32:
+        return SND_PCM_FORMAT_S32_LE;
+    case SampleEncoding::Float32:
+        return SND_PCM_FORMAT_FLOAT_LE;
     }
     return SND_PCM_FORMAT_S16_LE;
 }
@@ -120,7 +157,7 @@ OpenedDevice openAlsaDevice(const std::string& device, const AudioFormat& format
         },
         kOpenWait);
     if (!inTime)
-        return {nullptr, snd_strerror(-ETIMEDOUT)};
+        return {nullptr, snd_strerror(-ETIMEDOUT), 0, 0, 0, {}};
     return *opened;
 }
 

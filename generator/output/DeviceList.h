@@ -22,7 +22,7 @@ struct DeviceHint {
 
 // The ALSA name of the system's default device, which item 0 of the list opens.
 inline constexpr const char* kDefaultAlsaDevice = "default";
-inline constexpr const char* kDefaultDeviceItem = "Default Windows Device";
+inline constexpr const char* kDefaultDeviceItem = "Default ALSA Device";
 
 // ALSA's PCM hints, in hint order.
 std::vector<DeviceHint> pcmHints();

@@ -10,7 +10,10 @@ namespace tovin {
 
 namespace {
 
-constexpr std::array<SampleEncoding, 2> kResolutions{SampleEncoding::Unsigned8, SampleEncoding::Signed16};
+// The two resolutions of old first, at their places; the wider ones after them.
+constexpr std::array<SampleEncoding, 5> kResolutions{SampleEncoding::Unsigned8, SampleEncoding::Signed16,
+                                                     SampleEncoding::Signed24, SampleEncoding::Signed32,
+                                                     SampleEncoding::Float32};
 
 // The little-endian integer encodings keep a value's low `bytes` bytes.
 inline void putLittle(std::uint8_t* p, std::uint32_t v, int bytes) {
@@ -22,7 +25,7 @@ inline void putLittle(std::uint8_t* p, std::uint32_t v, int bytes) {
 
 std::optional<SampleEncoding> encodingWithBits(int bits) {
     for (const SampleEncodingInfo& e : kSampleEncodings) {
-        if (e.bits == bits)
+        if (e.bits == bits && !e.floating)
             return e.encoding;
     }
     return std::nullopt;
@@ -41,7 +44,37 @@ void PcmFormat::fillSilence(std::uint8_t* out, std::size_t bytes) const {
     std::memset(out, m_encoding == SampleEncoding::Unsigned8 ? 0x80 : 0x00, bytes);
 }
 
-void PcmFormat::encodeEngine(const std::int32_t* values, int count, std::uint8_t* out) const {
+void DitherNoise::start(std::uint64_t seed, std::uint32_t stream) {
+    // Seeds and streams next to each other start far apart: the state is mixed once before use.
+    m_state = seed + stream * 0xD1B54A32D192ED03ull;
+    m_stream = stream;
+    next();
+    m_started = true;
+}
+
+void PcmFormat::encodeDithered(const std::int32_t* values, int count, std::uint8_t* out,
+                               DitherNoise& noise) const {
+    const SampleEncodingInfo& e = info();
+    if (!noise.started())
+        noise.start(m_ditherSeed, noise.stream());
+    // The step is a power of two: every operation below is exact, so the result depends on nothing
+    // but the value and the noise.
+    const double perStep = 1.0 / (static_cast<double>(e.engineStep) * e.ditherFactor);
+    const auto lowest = static_cast<double>(e.lowest);
+    const auto highest = static_cast<double>(e.highest);
+    for (int i = 0; i < count; ++i) {
+        const double step = std::floor(static_cast<double>(values[i]) * perStep + noise.next() + 0.5);
+        putWhole(out + static_cast<std::ptrdiff_t>(i) * e.bytes,
+                 static_cast<std::int32_t>(std::clamp(step, lowest, highest)));
+    }
+}
+
+void PcmFormat::encodeEngine(const std::int32_t* values, int count, std::uint8_t* out,
+                             DitherNoise* noise) const {
+    if (m_dithered && noise) {
+        encodeDithered(values, count, out, *noise);
+        return;
+    }
     switch (m_encoding) {
     case SampleEncoding::Unsigned8:
         for (int i = 0; i < count; ++i)
@@ -61,6 +94,17 @@ void PcmFormat::encodeEngine(const std::int32_t* values, int count, std::uint8_t
     case SampleEncoding::Signed24:
         for (int i = 0; i < count; ++i)
             putLittle(out + 3 * i, static_cast<std::uint32_t>(values[i]), 3);
+        break;
+    case SampleEncoding::Signed32:
+        for (int i = 0; i < count; ++i)
+            putLittle(out + 4 * i, static_cast<std::uint32_t>(values[i]), 4);
+        break;
+    case SampleEncoding::Float32:
+        // Times 2^-31 is exact in a double: the one rounding is the float's own.
+        for (int i = 0; i < count; ++i) {
+            const auto f = static_cast<float>(static_cast<double>(values[i]) * 0x1p-31);
+            putLittle(out + 4 * i, std::bit_cast<std::uint32_t>(f), 4);
+        }
         break;
     }
 }

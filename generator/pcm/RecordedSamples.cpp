@@ -5,15 +5,15 @@
 namespace tovin {
 
 bool RecordingLayout::supported() const {
-    if (channels < 1)
-        return false;
-    if (floating)
-        return bits == 32 || bits == 64;
-    return bits == 32 || encodingWithBits(bits).has_value();
+    return channels >= 1 && (pcm().has_value() || (floating && bits == 64));
 }
 
 std::optional<PcmFormat> RecordingLayout::pcm() const {
-    const std::optional<SampleEncoding> encoding = floating ? std::nullopt : encodingWithBits(bits);
+    std::optional<SampleEncoding> encoding;
+    if (!floating)
+        encoding = encodingWithBits(bits);
+    else if (bits == 32)
+        encoding = SampleEncoding::Float32;
     if (!encoding || channels < 1)
         return std::nullopt;
     return PcmFormat(*encoding, channels);
@@ -22,9 +22,8 @@ std::optional<PcmFormat> RecordingLayout::pcm() const {
 double RecordingLayout::largestValue() const {
     if (floating)
         return 1.0;
-    if (const std::optional<PcmFormat> format = pcm())
-        return format->info().highest / format->info().unitScale;
-    return 2147483647.0 / 2147483648.0;
+    const std::optional<PcmFormat> format = pcm();
+    return format ? format->info().highest / format->info().unitScale : 1.0;
 }
 
 void appendRecordedChannel(const std::uint8_t* data, std::size_t frames, const RecordingLayout& layout,
@@ -40,20 +39,11 @@ void appendRecordedChannel(const std::uint8_t* data, std::size_t frames, const R
             out.push_back(format->unit(p));
         return;
     }
+    // What no output plays: doubles, which some recorders write.
     for (std::size_t i = 0; i < frames; ++i, p += frameBytes) {
-        if (layout.floating && layout.bits == 32) {
-            float v;
-            std::memcpy(&v, p, sizeof v);
-            out.push_back(v);
-        } else if (layout.floating) {
-            double v;
-            std::memcpy(&v, p, sizeof v);
-            out.push_back(v);
-        } else {
-            const std::uint32_t u =
-                p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-            out.push_back(static_cast<std::int32_t>(u) / 2147483648.0);
-        }
+        double v;
+        std::memcpy(&v, p, sizeof v);
+        out.push_back(v);
     }
 }
 

@@ -20,10 +20,10 @@ struct ShapeLevels {
 };
 
 // From the wave table: a sine has peak 1 and RMS 1/sqrt 2, the plain square 1 and 1, the plain
-// triangle 1 and 1/sqrt 3. A band-limited wave is summed here from the harmonics the fill sums, with
-// its weights (the band-limited square's fundamental is the set level and its flat parts lie near
-// pi/4), so a shape with only its fundamental left near Fs/2 reads as the sine it is. A number
-// outside the table is silent.
+// triangle and sawtooth 1 and 1/sqrt 3, a noise 1 (about four times its RMS) and 10^(-12/20). A band-limited
+// wave is summed here from the harmonics the fill sums, with its weights (the band-limited square's
+// fundamental is the set level and its flat parts lie near pi/4), so a shape with only its fundamental left
+// near Fs/2 reads as the sine it is. A number outside the table is silent.
 ShapeLevels shapeLevels(const WaveShape& shape);
 
 } // namespace tovin

@@ -37,6 +37,14 @@ HeadlessGenerator::HeadlessGenerator(const HeadlessSettings& settings, std::uniq
     m_core->guarded([this] { m_core->levelLimitChanged(); });
 }
 
+std::string limitedSamplesNote(std::int64_t limited) {
+    if (limited <= 0)
+        return {};
+    return "tovinator: Hinweis: " + std::to_string(limited) +
+           (limited == 1 ? " Abtastwert des Rauschens lag" : " Abtastwerte des Rauschens lagen") +
+           " über der Vollaussteuerung und wurde" + (limited == 1 ? "" : "n") + " auf sie begrenzt\n";
+}
+
 void HeadlessGenerator::NextClick() {
     m_core->scriptNext();
 }

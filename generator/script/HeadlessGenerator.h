@@ -42,6 +42,10 @@ struct HeadlessSettings {
     std::optional<Calibration> calibration;
 };
 
+// What a render or a play notes on standard error after the run when noise samples had to be limited
+// to full scale (so that none wraps around); empty when none was.
+std::string limitedSamplesNote(std::int64_t limited);
+
 // Who watches a headless generator: what it shows and where it waits, so the renderer, --play and
 // the tests can follow a run or step in (a test can press Next at a chosen moment from
 // processedMessages).

@@ -56,6 +56,7 @@ public:
         m_script.play(generator);
         generator.stop();
         m_progress.clear();
+        std::cerr << limitedSamplesNote(generator.core().limitedSamples());
         m_generator = nullptr;
         if (caughtStopSignal())
             return 128 + caughtStopSignal();
@@ -250,6 +251,9 @@ HeadlessSettings headlessSettingsFrom(const StoredSettings& stored) {
 }
 
 std::string alsaDeviceFor(const std::string& name) {
+    // The first item's earlier text stays accepted: command lines written with it still work.
+    if (name == "Default Windows Device")
+        return kDefaultAlsaDevice;
     return alsaNameFor(name, kDefaultDeviceItem, playbackDevices());
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace tovin {
 
@@ -19,13 +20,21 @@ std::string outputOptionsText() {
            choiceLine("--resolution", resolutionList(), "Bit je Abtastwert") +
            choiceLine("--buffers", bufferCountList(), "Anzahl der Ausgabepuffer") +
            choiceLine("--buffer-size", bufferSizeList(), "Bytes je Puffer") +
+           "                                              (über 8 bit in 16-bit-Abtastwerten gezählt: ein\n"
+           "                                              Puffer dauert bei jeder Auflösung gleich lang)\n" +
            choiceLine("--wave", waveList(), "Wellenform") +
            "  --positive-offset                           hebt das Signal um die halbe Vollaussteuerung an\n"
            "  --ramp MS                                   knackfreie Flanken: Kosinus-Rampen von 1 bis 50 "
            "ms\n"
            "  --exact-length                              ein Ton von N s dauert genau N x Abtastrate "
            "Abtastwerte\n"
-           "  --band-limited                              Rechteck und Dreieck ohne Aliasing\n"
+           "  --band-limited                              Rechteck, Dreieck und Sägezahn ohne Aliasing\n"
+           "  --dither                                    Dreiecks-Dither (TPDF, +-1 Stufe) vor dem Runden "
+           "auf\n"
+           "                                              8 oder 16 bit (ab 24 bit ohne Wirkung)\n"
+           "  --seed N                                    Startwert des Zufalls (Rauschen, Dither), 0 bis\n"
+           "                                              18446744073709551615 (1): derselbe Wert, dasselbe\n"
+           "                                              Rauschen\n"
            "  --stereo                                    zwei Kanäle (links, rechts) statt einem;\n"
            "                                              --buffer-size zählt dann je Kanal\n"
            "  --route both|left|right                     welches Ohr den Ton hört (both); schaltet --stereo "
@@ -89,6 +98,10 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
             parsed.settings.gaplessScripts = true;
             continue;
         }
+        if (arg == "--dither") {
+            parsed.settings.signal.dither = true;
+            continue;
+        }
         if (arg == "--notes") {
             parsed.settings.noteNames = true;
             continue;
@@ -121,9 +134,9 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
                 return std::nullopt;
             continue;
         }
-        static const std::array<const char*, 10> known{
-            "--bandwidth", "--resolution", "--buffers", "--buffer-size", "--wave",
-            "--passes",    "--ramp",       "--route",   "--beat",        "--a4"};
+        static const std::array<const char*, 11> known{
+            "--bandwidth", "--resolution", "--buffers", "--buffer-size", "--wave", "--passes",
+            "--ramp",      "--route",      "--beat",    "--a4",          "--seed"};
         if (std::find(known.begin(), known.end(), arg) == known.end()) {
             error = "Unbekannte Option " + arg;
             return std::nullopt;
@@ -187,6 +200,23 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
                 return std::nullopt;
             }
             parsed.settings.signal.rampMs = ms;
+        } else if (arg == "--seed") {
+            // Digits only, as many as a 64-bit number holds.
+            const bool digits = !value.empty() && value.size() <= 20 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            std::uint64_t seed = 0;
+            bool fits = digits;
+            for (std::size_t k = 0; fits && k < value.size(); ++k) {
+                const auto d = static_cast<std::uint64_t>(value[k] - '0');
+                fits = seed <= (std::numeric_limits<std::uint64_t>::max() - d) / 10;
+                seed = seed * 10 + d;
+            }
+            if (!fits) {
+                error = "Ungültiger Wert '" + value + "' für --seed: erlaubt sind ganze Zahlen von 0 bis " +
+                        std::to_string(std::numeric_limits<std::uint64_t>::max());
+                return std::nullopt;
+            }
+            parsed.settings.signal.seed = seed;
         } else if (arg == "--route") {
             const std::optional<StereoRoute> route = routeFromName(value);
             if (!route) {
@@ -225,8 +255,13 @@ std::optional<ParsedLine> parseLine(const std::vector<std::string>& args, Headle
 
 std::string choiceLine(const char* option, const OutputChoiceList& list, const char* text,
                        const std::string& defaultValue) {
+    // A list too long for the first column puts its text on the next line.
+    constexpr std::size_t kColumn = 46;
     std::string line = std::string("  ") + option + " " + list.valuesJoined();
-    line.resize(std::max<std::size_t>(line.size() + 2, 46), ' ');
+    if (line.size() + 2 > kColumn)
+        line += "\n" + std::string(kColumn, ' ');
+    else
+        line.resize(kColumn, ' ');
     return line + text + " (" + (defaultValue.empty() ? list.defaultValue() : defaultValue) + ")\n";
 }
 

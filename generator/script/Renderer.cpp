@@ -74,7 +74,7 @@ public:
         // A frame of every channel: silence and progress count frames.
         m_pcm = PcmFormat(resolutionEncoding(m_options.settings.soundQualityIndex),
                           m_options.settings.stereo.channels());
-        const int bits = m_pcm.bits();
+        const SampleEncoding encoding = m_pcm.encoding();
         m_channels = m_pcm.channels();
         m_bytesPerSample = m_pcm.frameBytes();
         if (!m_options.spectrogramPath.empty())
@@ -85,12 +85,12 @@ public:
         try {
             if (m_options.outputPath == kStandardOutput) {
                 // Standard output is written as it is: a pipe gets a stream.
-                m_wav = std::make_unique<WavWriter>(standardOutput(), m_options.outputPath, m_fs, bits,
+                m_wav = std::make_unique<WavWriter>(standardOutput(), m_options.outputPath, m_fs, encoding,
                                                     m_channels);
             } else {
                 output = std::make_unique<OutputFile>(m_options.outputPath);
                 m_wav = std::make_unique<WavWriter>(output->takeDescriptor(), m_options.outputPath, m_fs,
-                                                    bits, m_channels);
+                                                    encoding, m_channels);
             }
         } catch (const WavWriteError& e) {
             if (e.error() == EPIPE)
@@ -115,6 +115,7 @@ public:
             fail(e.what());
         }
         m_progress = nullptr;
+        std::cerr << limitedSamplesNote(generator.core().limitedSamples());
         writePicture();
         m_generator = nullptr;
         if (m_readerGone)

@@ -20,16 +20,19 @@ std::string OutputChoiceList::valuesJoined() const {
 }
 
 const OutputChoiceList& bandwidthList() {
-    static const OutputChoiceList list{{"5512.5", "11025", "22050", "24000", "48000"},
-                                       {"5512.5", "11025", "22050", "24000", "48000"},
-                                       kDefaultBandwidthIndex};
+    // The high rates, 176400 and 192000 samples/s, after the five of old.
+    static const OutputChoiceList list{{"5512.5", "11025", "22050", "24000", "48000", "88200", "96000"},
+                                       {"5512.5", "11025", "22050", "24000", "48000", "88200", "96000"},
+                                       kDefaultBandwidthIndex,
+                                       5};
     return list;
 }
 
 // The PCM format's resolution list, in its order.
 const OutputChoiceList& resolutionList() {
     static const OutputChoiceList list = [] {
-        OutputChoiceList l{{}, {}, kDefaultResolutionIndex};
+        // "8 bit" and "16 bit" first, then the wider ones.
+        OutputChoiceList l{{}, {}, kDefaultResolutionIndex, 2};
         for (const SampleEncoding e : resolutionEncodings()) {
             l.texts.emplace_back(encodingInfo(e).listText);
             l.values.emplace_back(encodingInfo(e).commandValue);

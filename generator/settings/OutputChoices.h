@@ -12,6 +12,9 @@ struct OutputChoiceList {
     std::vector<std::string> texts;  // as the window's list shows them
     std::vector<std::string> values; // as the command line names them
     int defaultIndex = 0;
+    // The first item added after the list's items of old (0: none). Such a choice is stored beside
+    // the list's own number (SettingsStore), which keeps a meaning for every program that reads it.
+    int addedFrom = 0;
 
     const std::string& defaultText() const { return texts[static_cast<std::size_t>(defaultIndex)]; }
     const std::string& defaultValue() const { return values[static_cast<std::size_t>(defaultIndex)]; }

@@ -9,7 +9,8 @@ namespace tovin {
 
 namespace {
 constexpr int EnterKey = 13;
-}
+constexpr int EscapeKey = 27;
+} // namespace
 
 PresetBank::PresetBank(ToneFields& fields, SettingsView& lists, PresetView& bar)
     : m_fields(fields), m_lists(lists), m_bar(bar) {}
@@ -83,9 +84,20 @@ void PresetBank::commitRename(int slot) {
     m_bar.closeNameBox(slot);
 }
 
+void PresetBank::cancelRename(int slot) {
+    if (m_renaming != slot)
+        return;
+    // The box closes before it loses the focus: that exit then finds nothing to commit.
+    m_renaming = 0;
+    m_bar.setOnButtonDefault(true);
+    m_bar.closeNameBox(slot);
+}
+
 void PresetBank::nameBoxKeyDown(int slot, int key) {
     if (key == EnterKey)
         commitRename(slot);
+    else if (key == EscapeKey)
+        cancelRename(slot);
 }
 
 void PresetBank::replace(const MemoryRecords& records) {

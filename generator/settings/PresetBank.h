@@ -49,11 +49,12 @@ public:
     void store(int slot);
 
     // Rename in place: begin shows the name box over the button with the button's caption and
-    // takes the default-button role from ON/OFF; Enter in the box or leaving it commits. Escape and
-    // every other key have no meaning of their own.
+    // takes the default-button role from ON/OFF; Enter in the box or leaving it commits, Escape
+    // cancels (the button and the slot keep their names). Every other key has no meaning of its own.
     void beginRename(int slot);
     void commitRename(int slot);
-    // The name box's key handler; `key` is the key code (13 is Enter).
+    void cancelRename(int slot);
+    // The name box's key handler; `key` is the key code (13 is Enter, 27 Escape).
     void nameBoxKeyDown(int slot, int key);
     // The slot being renamed, or 0.
     int renaming() const { return m_renaming; }

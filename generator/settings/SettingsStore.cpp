@@ -111,6 +111,32 @@ constexpr const char* kStereoInvertRight = "StereoInvertRight";
 constexpr const char* kStereoBeat = "StereoBeat";
 // The option "gapless scripts", likewise.
 constexpr const char* kGaplessScripts = "GaplessScripts";
+// The dither, likewise ("Dither"), beside the clean-signal options.
+constexpr const char* kDither = "Dither";
+
+// A choice of a list's later items (the high rates, the wide resolutions) is stored beside the list's
+// own value, which then holds the last of its items of old: a program that knows only those finds a
+// choice of its own there. The later choice counts only while the list's value is still that one, so
+// a choice made since by such a program wins.
+struct LaterChoice {
+    const char* name;
+    int StoredSettings::*field;
+    const OutputChoiceList& (*list)();
+};
+const LaterChoice LaterChoices[] = {
+    {"HighFs", &StoredSettings::Fs, bandwidthList},
+    {"HighSoundQ", &StoredSettings::SoundQ, resolutionList},
+};
+
+void readLaterChoices(const QSettings& file, StoredSettings& settings) {
+    for (const LaterChoice& c : LaterChoices) {
+        const OutputChoiceList& list = c.list();
+        const std::optional<int> later = wholeNumber(file.value(QLatin1String(c.name)));
+        if (later && settings.*c.field == list.addedFrom - 1 && *later >= list.addedFrom &&
+            *later < static_cast<int>(list.texts.size()))
+            settings.*c.field = *later;
+    }
+}
 
 // The concert pitch, the note entry and the calibrations, likewise.
 constexpr const char* kConcertPitch = "ConcertPitch";
@@ -258,6 +284,8 @@ std::optional<StoredSettings> SettingsStore::read() const {
         ramp >= SignalOptions::kMinRampMs && ramp <= SignalOptions::kMaxRampMs ? ramp : 0;
     settings.signal.exactLength = optionalNumber(file, kExactLength) != 0;
     settings.signal.bandLimited = optionalNumber(file, kBandLimited) != 0;
+    settings.signal.dither = optionalNumber(file, kDither) != 0;
+    readLaterChoices(file, settings);
     settings.Stereo = readStereo(file);
     settings.GaplessScripts = optionalNumber(file, kGaplessScripts) != 0;
     const int pitch = optionalNumber(file, kConcertPitch);
@@ -272,8 +300,17 @@ bool SettingsStore::write(const StoredSettings& settings) const {
     // The file as the settings reader reads it, written whole: whatever the old file held (another
     // program's values, garbage) does not make a successful write look like a failed one.
     std::string text = "[General]\n";
-    for (const IndexValue& v : Indexes)
-        text += std::string(v.name) + "=" + std::to_string(settings.*v.field) + "\n";
+    std::string later;
+    for (const IndexValue& v : Indexes) {
+        int index = settings.*v.field;
+        for (const LaterChoice& c : LaterChoices) {
+            if (c.field == v.field && c.list().addedFrom > 0 && index >= c.list().addedFrom) {
+                later += std::string(c.name) + "=" + std::to_string(index) + "\n";
+                index = c.list().addedFrom - 1;
+            }
+        }
+        text += std::string(v.name) + "=" + std::to_string(index) + "\n";
+    }
     for (const FlagValue& v : WriteFlags)
         text += std::string(v.name) + "=" + (settings.*v.field ? "1" : "0") + "\n";
     // The view's mark only while it is set: a file of a user who never showed it keeps the nine.
@@ -300,6 +337,9 @@ bool SettingsStore::write(const StoredSettings& settings) const {
     if (settings.NoteEntry)
         text += std::string(kNoteEntry) + "=1\n";
     writeCalibrations(settings.Calibrations, text);
+    text += later;
+    if (settings.signal.dither)
+        text += std::string(kDither) + "=1\n";
     const std::string path = QFile::encodeName(filePath()).toStdString();
     // On a thread of its own: a file system that stops answering must not keep the window from
     // closing. The work owns what it uses, since it may outlive this call.

@@ -41,6 +41,9 @@ struct StoredSettings {
     StereoOptions Stereo = {};
     // The option "gapless scripts", stored as "GaplessScripts" the same way: only while it is on.
     bool GaplessScripts = false;
+    // A bandwidth or resolution after the lists' items of old ("88200", "24 bit", ...) is stored as
+    // "HighFs" or "HighSoundQ" beside "Fs" = 4 or "SoundQ" = 1, the nearest of old, and only then;
+    // the dither (in `signal`) as "Dither" = 1 while it is on. Missing or unreadable: the value of old.
     // The concert pitch A4 in tenths of a hertz, stored as "ConcertPitch" only while it is not 440 Hz;
     // missing, unreadable or outside 415 to 466 Hz: 440 Hz.
     int ConcertPitchTenths = 4400;

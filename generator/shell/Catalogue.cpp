@@ -108,6 +108,8 @@ QString catalogueText(TextId id) {
         return QStringLiteral("&Genaue Tonlänge");
     case TextId::BandLimitedCheck:
         return QStringLiteral("&Bandbegrenztes Rechteck und Dreieck");
+    case TextId::DitherCheck:
+        return QStringLiteral("&Dither bei 8 und 16 bit (TPDF)");
     case TextId::OkButton:
         return QStringLiteral("OK");
     case TextId::CancelButton:

@@ -64,6 +64,7 @@ enum class TextId {
     RampLengthLabel,
     ExactLengthCheck,
     BandLimitedCheck,
+    DitherCheck,
     OkButton,
     CancelButton,
     HelpButton,

@@ -17,6 +17,7 @@
 #include "WindowFrame.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QThread>
 
 namespace tovin {
@@ -82,6 +83,8 @@ void GeneratorStartup::createWindows() {
     setApplicationTitle(catalogueText(TextId::ProductName));
     // A Wayland compositor finds the desktop entry, and so the icon, by this name.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kGeneratorDesktopId));
+    // Every window of the program shows its icon: the slider window, the dialogs, the help.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tovinator.png")));
     // The program speaks German on every system, the toolkit's standard dialogs included.
     installToolkitTranslations();
 

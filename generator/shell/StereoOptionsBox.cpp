@@ -14,7 +14,7 @@
 namespace tovin {
 
 StereoOptionsBox::StereoOptionsBox(QWidget* parent)
-    : QGroupBox(QStringLiteral("Stereo (zwei Kanäle)"), parent), m_route(new QComboBox(this)),
+    : QGroupBox(QStringLiteral("Stereo (&zwei Kanäle)"), parent), m_route(new QComboBox(this)),
       m_invert(new QCheckBox(QStringLiteral("Rechten Kanal &umpolen"), this)),
       m_beat(new QDoubleSpinBox(this)) {
     setObjectName(QStringLiteral("StereoOptionsBox"));

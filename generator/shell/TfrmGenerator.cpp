@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QTabWidget>
 
+#include <chrono>
 #include <exception>
 
 namespace tovin {
@@ -49,6 +50,10 @@ TfrmGenerator::TfrmGenerator(GeneratorSetup setup, QWidget* parent)
     m_core = std::make_unique<GeneratorCore>(m_toneFields, static_cast<GeneratorView&>(*this),
                                              std::move(setup.backend), alsaNamesOf(m_devices),
                                              m_screenSaverBus.get());
+    // The window's noise is new at every start: its seed comes from the clock (a render's and
+    // --play's from --seed, so that theirs is the same every time).
+    m_core->setNoiseSeed(
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     m_settingsView = std::make_unique<WindowSettingsView>(m_ui);
     m_presets = std::make_unique<PresetBank>(m_toneFields, *m_settingsView, *m_settingsView);
     bindEvents();

@@ -25,6 +25,7 @@ namespace {
 constexpr const char* NameBoxSlotProperty = "presetSlot";
 constexpr const char* MemoryButtonSlotProperty = "memoryButtonSlot";
 constexpr int EnterKey = 13;
+constexpr int EscapeKey = 27;
 } // namespace
 
 void TfrmGenerator::bindPresets() {
@@ -57,8 +58,10 @@ bool TfrmGenerator::nameBoxEvent(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        MemEditKeyDown(slot, enter ? EnterKey : key);
-        return enter; // Enter is the box's own: it never reaches the window's default button
+        const bool escape = key == Qt::Key_Escape;
+        MemEditKeyDown(slot, enter ? EnterKey : escape ? EscapeKey : key);
+        // Enter and Escape are the box's own: neither reaches the window's default button or shortcuts.
+        return enter || escape;
     }
     if (e->type() == QEvent::FocusOut) {
         // Leaving means another control of this window took the focus; a pop-up or another

@@ -22,7 +22,7 @@ void TfrmGenerator::SoundOptions1Click() {
         m_stereoBox->setRightEarCheck([this](const StereoOptions& options) {
             return QString::fromStdString(rejectedRightEarHint(m_toneFields, options));
         });
-        m_gaplessBox = new QCheckBox(QStringLiteral("&Lückenlose Skripte"), m_soundOptions);
+        m_gaplessBox = new QCheckBox(QStringLiteral("Lückenlose Sk&ripte"), m_soundOptions);
         m_gaplessBox->setObjectName(QStringLiteral("chkGaplessScripts"));
         m_gaplessBox->setAccessibleName(QStringLiteral("Lückenlose Skripte"));
         m_gaplessBox->setAccessibleDescription(QStringLiteral(

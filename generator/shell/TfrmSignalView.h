@@ -54,7 +54,8 @@ private:
 
 // The Optionen menu's check item and the signal view: the item shows and hides the window (made at
 // its first showing), closing the window clears the item, and a mark restored at start-up shows the
-// window once the main window is shown. The window goes with this object.
+// window once the main window is on the screen. Its first showing puts it beside the main window,
+// in front of it; after that it stays where the user puts it. The window goes with this object.
 class SignalViewControl : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +63,14 @@ public:
     ~SignalViewControl() override;
 
     TfrmSignalView* window() const { return m_view; }
+
+    // Where a window of client size `size` (at least `minimum`) goes beside `main` (a frame, as
+    // the window manager draws it) on `screen`, with the frame `frame` around it: to the side with
+    // the more room, as wide as fits there; below or above where neither side has room for the
+    // smallest; over the main window's side where nothing else fits. Always on the screen.
+    // Returns the client geometry.
+    static QRect placeBeside(const QRect& main, const QSize& size, const QSize& minimum, const QRect& screen,
+                             const QMargins& frame);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +83,7 @@ private:
     GeneratorCore& m_output;
     QPointer<TfrmSignalView> m_view;
     bool m_mainShown = false;
+    bool m_waitingForMain = false; // a restored mark waits for the main window to be on the screen
 };
 
 } // namespace tovin

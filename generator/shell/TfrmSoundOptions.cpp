@@ -82,6 +82,9 @@ void TfrmSoundOptions::makeCleanSignalsGroup() {
     chkBandLimited = new QCheckBox(catalogueText(TextId::BandLimitedCheck), grpCleanSignals);
     chkBandLimited->setObjectName(QStringLiteral("chkBandLimited"));
     grid->addWidget(chkBandLimited, 3, 0, 1, 3);
+    chkDither = new QCheckBox(catalogueText(TextId::DitherCheck), grpCleanSignals);
+    chkDither->setObjectName(QStringLiteral("chkDither"));
+    grid->addWidget(chkDither, 4, 0, 1, 3);
 
     addGroup(grpCleanSignals);
 }
@@ -100,8 +103,13 @@ void TfrmSoundOptions::nameControls() {
         "Ein Ton von N Sekunden dauert genau N Sekunden, statt ganze Signalpuffer zu spielen"));
     chkBandLimited->setAccessibleName(QStringLiteral("Bandbegrenztes Rechteck und Dreieck"));
     chkBandLimited->setAccessibleDescription(
-        QStringLiteral("Rechteck und Dreieck ohne Obertöne über der halben Abtastrate, damit keine "
+        QStringLiteral("Rechteck, Dreieck und Sägezahn ohne Obertöne über der halben Abtastrate, damit keine "
                        "fremden Töne mitklingen"));
+    chkDither->setAccessibleName(QStringLiteral("Dither bei 8 und 16 bit"));
+    chkDither->setAccessibleDescription(
+        QStringLiteral("Fügt vor dem Runden auf 8 oder 16 bit ein Dreiecksrauschen von einer Stufe hinzu, "
+                       "damit leise Töne keine Verzerrungen bekommen; ab 24 bit ohne Wirkung"));
+    chkDither->setToolTip(chkDither->accessibleDescription());
     btnOK->setAccessibleName(QStringLiteral("OK"));
     btnOK->setAccessibleDescription(QStringLiteral("Übernimmt die Klangoptionen"));
     btnCancel->setAccessibleName(QStringLiteral("Abbrechen"));
@@ -115,6 +123,8 @@ void TfrmSoundOptions::showSignalOptions(const SignalOptions& options) {
         edtRampMs->setValue(options.rampMs);
     chkExactLength->setChecked(options.exactLength);
     chkBandLimited->setChecked(options.bandLimited);
+    chkDither->setChecked(options.dither);
+    m_seed = options.seed;
 }
 
 SignalOptions TfrmSoundOptions::signalOptions() const {
@@ -122,6 +132,8 @@ SignalOptions TfrmSoundOptions::signalOptions() const {
     options.rampMs = chkRamp->isChecked() ? edtRampMs->value() : 0;
     options.exactLength = chkExactLength->isChecked();
     options.bandLimited = chkBandLimited->isChecked();
+    options.dither = chkDither->isChecked();
+    options.seed = m_seed;
     return options;
 }
 

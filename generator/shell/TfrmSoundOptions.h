@@ -40,6 +40,7 @@ public:
     QSpinBox* edtRampMs = nullptr;
     QCheckBox* chkExactLength = nullptr;
     QCheckBox* chkBandLimited = nullptr;
+    QCheckBox* chkDither = nullptr;
     QDialogButtonBox* buttons = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
@@ -53,6 +54,7 @@ private:
     void nameControls();
 
     QVBoxLayout* m_groups = nullptr;
+    std::uint32_t m_seed = SignalOptions::kDefaultSeed; // kept as shown: the dialog offers no seed
 };
 
 } // namespace tovin

@@ -1,6 +1,7 @@
 #include "WaveFormList.h"
 
 #include <QBitmap>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -78,9 +79,11 @@ void WaveFormBox::paintEvent(QPaintEvent*) {
         return;
     const QRect field = itemRect();
     painter.setClipRect(field);
-    WaveFormDelegate::drawItem(&painter, field, currentText(),
-                               itemData(currentIndex(), GlyphRole).value<QPixmap>(), hasFocus(), palette(),
-                               font());
+    const QPixmap glyph = itemData(currentIndex(), GlyphRole).value<QPixmap>();
+    // A name longer than the field ends in an ellipsis (the open list shows it whole).
+    const int room = field.right() + 1 - (field.left() + WaveFormDelegate::textLeft(glyph));
+    const QString text = QFontMetrics(font()).elidedText(currentText(), Qt::ElideRight, room);
+    WaveFormDelegate::drawItem(&painter, field, text, glyph, hasFocus(), palette(), font());
 }
 
 } // namespace tovin

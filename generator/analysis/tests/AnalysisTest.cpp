@@ -1,4 +1,5 @@
 // The analysis on known signals: a sine's spectrum, levels, PCM reading and the scope trigger.
+#include "AxisLabels.h"
 #include "ScopeTrigger.h"
 #include "SignalLevels.h"
 #include "Spectrum.h"
@@ -35,21 +36,26 @@ TEST(Spectrum, ASinePeaksAtItsFrequencyAndLevel) {
         {96000, 15000.0, -40.0, 1.45},
         {11025, 50.0, 0.0, 1.45},
     };
-    for (const auto& c : cases) {
-        Spectrum spectrum(Spectrum::sizeFor(c.rate));
-        const std::vector<double>& levels =
-            spectrum.analyse(sine(c.frequency, c.rate, spectrum.size(), std::pow(10.0, c.levelDb / 20)));
-        const auto peak = std::max_element(levels.begin(), levels.end()) - levels.begin();
-        const double binWidth = static_cast<double>(c.rate) / spectrum.size();
-        EXPECT_LE(std::fabs(spectrum.binFrequency(static_cast<int>(peak), c.rate) - c.frequency),
-                  binWidth / 2 + 1e-9)
-            << c.frequency << " Hz at " << c.rate;
-        EXPECT_LE(levels[static_cast<std::size_t>(peak)], c.levelDb + 0.01) << c.frequency << " Hz";
-        EXPECT_GE(levels[static_cast<std::size_t>(peak)], c.levelDb - c.tolerance) << c.frequency << " Hz";
-        // Far from the tone the window keeps the spectrum low.
-        const auto far = static_cast<std::size_t>(std::min<long>(levels.size() - 1, peak * 4 + 40));
-        EXPECT_LT(levels[far], c.levelDb - 60) << c.frequency << " Hz";
-    }
+    // The Kaiser window reads at most 0.63 dB low between two bins.
+    for (const SpectrumWindow window : {SpectrumWindow::Hann, SpectrumWindow::Kaiser16})
+        for (auto c : cases) {
+            if (window == SpectrumWindow::Kaiser16)
+                c.tolerance = std::min(c.tolerance, 0.64);
+            Spectrum spectrum(Spectrum::sizeFor(c.rate), window);
+            const std::vector<double>& levels =
+                spectrum.analyse(sine(c.frequency, c.rate, spectrum.size(), std::pow(10.0, c.levelDb / 20)));
+            const auto peak = std::max_element(levels.begin(), levels.end()) - levels.begin();
+            const double binWidth = static_cast<double>(c.rate) / spectrum.size();
+            EXPECT_LE(std::fabs(spectrum.binFrequency(static_cast<int>(peak), c.rate) - c.frequency),
+                      binWidth / 2 + 1e-9)
+                << c.frequency << " Hz at " << c.rate;
+            EXPECT_LE(levels[static_cast<std::size_t>(peak)], c.levelDb + 0.01) << c.frequency << " Hz";
+            EXPECT_GE(levels[static_cast<std::size_t>(peak)], c.levelDb - c.tolerance)
+                << c.frequency << " Hz";
+            // Far from the tone the window keeps the spectrum low.
+            const auto far = static_cast<std::size_t>(std::min<long>(levels.size() - 1, peak * 4 + 40));
+            EXPECT_LT(levels[far], c.levelDb - 60) << c.frequency << " Hz";
+        }
 }
 
 TEST(Spectrum, TheLogAxisPutsTheToneInItsCell) {
@@ -90,6 +96,25 @@ TEST(Levels, KnownSignals) {
         EXPECT_NEAR(levels.rmsDb, c.rms, 0.01) << c.name;
     }
     EXPECT_EQ(measureLevels({}).rmsDb, kSilenceDb);
+}
+
+// The meter's readouts: a tenth of a dB, a decimal comma, and no "-0,0" for full scale.
+TEST(Levels, AsTheMeterWritesThem) {
+    const struct {
+        double db;
+        const char* text;
+    } cases[] = {
+        {20 * std::log10(32767.0 / 32768), "0,0"}, // full scale at 16 bits
+        {-0.04, "0,0"},
+        {0.0, "0,0"},
+        {-0.05, "-0,1"},
+        {-3.0103, "-3,0"},
+        {-59.96, "-60,0"},
+        {-120.0, "-120,0"},
+        {kSilenceDb, "-∞"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decibelText(c.db), QString::fromUtf8(c.text)) << c.db;
 }
 
 TEST(ScopeTrigger, FindsTheLastRisingCrossingBeforeTheStart) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -99,7 +100,8 @@ TEST(PlayedSignal, ChannelsAreKeptApart) {
         values.push_back(-i / 32768.0);
     }
     const auto bytes = pcm16(values);
-    signal.playing(bytes.data(), static_cast<int>(bytes.size()), AudioFormat{2, 1000, SampleEncoding::Signed16});
+    signal.playing(bytes.data(), static_cast<int>(bytes.size()),
+                   AudioFormat{2, 1000, SampleEncoding::Signed16});
     EXPECT_EQ(signal.channels(), 2);
     t.now = 10;
     std::vector<float> left, right;
@@ -107,6 +109,25 @@ TEST(PlayedSignal, ChannelsAreKeptApart) {
     signal.latest(1, 2, right);
     EXPECT_EQ(left, (std::vector<float>{8 / 32768.0f, 9 / 32768.0f}));
     EXPECT_EQ(right, (std::vector<float>{-8 / 32768.0f, -9 / 32768.0f}));
+}
+
+// The view reads every encoding of the table as shares of full scale, floats and 32 bits too.
+TEST(PlayedSignal, EveryEncodingIsReadAsSharesOfFullScale) {
+    for (const SampleEncodingInfo& e : sampleEncodings()) {
+        SCOPED_TRACE(e.name);
+        const PcmFormat pcm(e.encoding, 1);
+        std::vector<std::uint8_t> bytes(4 * static_cast<std::size_t>(pcm.sampleBytes()));
+        const double values[] = {0.5, -0.25, 0.125, -1.0};
+        for (std::size_t i = 0; i < 4; ++i)
+            pcm.setUnit(bytes.data() + i * static_cast<std::size_t>(pcm.sampleBytes()), values[i]);
+        ManualClock t;
+        PlayedSignal signal(1.0, t.clock());
+        signal.playing(bytes.data(), static_cast<int>(bytes.size()), AudioFormat{1, 1000, e.encoding});
+        t.now = 10;
+        std::vector<float> heard;
+        signal.latest(0, 4, heard);
+        EXPECT_EQ(heard, (std::vector<float>{0.5f, -0.25f, 0.125f, -1.0f}));
+    }
 }
 
 // A steady tone played in buffers and looked at 25 times a second: the triggered trace stands still
@@ -159,6 +180,53 @@ TEST(SignalAnalysis, ASteadyToneStandsStill) {
         const auto loudest = std::max_element(cells.begin(), cells.end()) - cells.begin();
         EXPECT_NEAR(loudest, LogFrequencyAxis(rate).position(frequency) * 200, 3) << frequency;
     }
+}
+
+// Two channels of equal tones look alike and clean, wherever their frequencies fall between the
+// transform's bins: full scale 523 Hz on the left and 527.5 Hz on the right (a beat of 4.5 Hz) at
+// 48000 samples/s, as the output plays them, 16-bit and interleaved.
+TEST(SignalAnalysis, TwoEqualTonesLookAlikeAndCleanInBothChannels) {
+    ManualClock t;
+    PlayedSignal signal(1.0, t.clock());
+    constexpr int kCells = 320;
+    SignalAnalysis analysis(signal, kCells);
+    const int rate = 48000, frames = 4096;
+    const double frequency[2] = {523.0, 527.5};
+    for (int b = 0; b < 6; ++b) {
+        std::vector<double> v;
+        for (int i = 0; i < frames; ++i)
+            for (const double f : frequency)
+                v.push_back(std::sin(2 * std::numbers::pi * f * (b * frames + i) / rate));
+        const auto bytes = pcm16(v);
+        t.now = b * 1000.0 * frames / rate;
+        signal.playing(bytes.data(), static_cast<int>(bytes.size()),
+                       AudioFormat{2, rate, SampleEncoding::Signed16});
+    }
+    t.now += 50;
+    analysis.update();
+    ASSERT_EQ(analysis.channels(), 2);
+    const LogFrequencyAxis axis(rate);
+    int lobe[2] = {0, 0};
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(frequency[c]);
+        const std::vector<double>& cells = analysis.channel(c).spectrum;
+        ASSERT_EQ(cells.size(), static_cast<std::size_t>(kCells));
+        const auto loudest = std::max_element(cells.begin(), cells.end()) - cells.begin();
+        EXPECT_NEAR(loudest, axis.position(frequency[c]) * kCells, 1.5);
+        EXPECT_GT(cells[static_cast<std::size_t>(loudest)], -1.0) << "a full-scale tone reads about 0 dBFS";
+        for (int i = 0; i < kCells; ++i) {
+            const double centre = axis.frequency((i + 0.5) / kCells);
+            const double level = cells[static_cast<std::size_t>(i)];
+            if (level > -60)
+                ++lobe[c];
+            // Away from the tone (more than a sixth of an octave) nothing shows above the floor of
+            // what 16 bits can hold.
+            if (std::fabs(std::log2(centre / frequency[c])) > 1.0 / 6) {
+                EXPECT_LT(level, -110.0) << "at " << centre << " Hz";
+            }
+        }
+    }
+    EXPECT_NEAR(lobe[0], lobe[1], 1) << "the two peaks are as wide";
 }
 
 TEST(SignalAnalysis, TimeBaseSteps) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -35,6 +36,39 @@ std::vector<float> sweep(double from, double to, double seconds, int rate) {
 
 int brightness(QRgb c) {
     return qRed(c) + qGreen(c) + qBlue(c);
+}
+
+// The same sweep through every encoding of the table reads the same columns (within what 8 bits
+// keep): the picture reads whatever the render writes.
+TEST(Spectrogram, EveryEncodingReadsTheSameSound) {
+    const std::vector<float> s = sweep(100, 10000, 1.0, 48000);
+    std::vector<std::vector<float>> first;
+    for (const SampleEncodingInfo& e : sampleEncodings()) {
+        SCOPED_TRACE(e.name);
+        const PcmFormat pcm(e.encoding, 1);
+        std::vector<std::uint8_t> bytes(s.size() * static_cast<std::size_t>(pcm.sampleBytes()));
+        for (std::size_t i = 0; i < s.size(); ++i)
+            pcm.setUnit(bytes.data() + i * static_cast<std::size_t>(pcm.sampleBytes()), s[i]);
+        Spectrogram g(48000);
+        g.addPcm(bytes.data(), static_cast<int>(bytes.size()), pcm);
+        g.finish();
+        EXPECT_EQ(g.samples(), static_cast<std::int64_t>(s.size()));
+        if (first.empty()) {
+            for (int c = 0; c < g.columnCount(); ++c)
+                first.push_back(g.column(c));
+            continue;
+        }
+        ASSERT_EQ(g.columnCount(), static_cast<int>(first.size()));
+        for (int c = 0; c < g.columnCount(); ++c) {
+            const std::vector<float>& col = g.column(c);
+            ASSERT_EQ(col.size(), first[static_cast<std::size_t>(c)].size());
+            // The loudest cell of each column, in dB, the same.
+            const auto loudest = [](const std::vector<float>& v) {
+                return *std::max_element(v.begin(), v.end());
+            };
+            EXPECT_NEAR(loudest(col), loudest(first[static_cast<std::size_t>(c)]), 1.0) << c;
+        }
+    }
 }
 
 TEST(Spectrogram, TheColourScaleGrowsBrighterWithLevel) {

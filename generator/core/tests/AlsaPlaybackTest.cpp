@@ -34,7 +34,7 @@ using namespace tovin::test;
 
 namespace {
 
-const std::string kErrorPrefix = "Soundcard Error! The system message returned by Windows was: \r";
+const std::string kErrorPrefix = "Soundcard Error! The system message returned by ALSA was: \r";
 
 struct AlsaGenerator {
     MemoryToneFields fields;

@@ -23,7 +23,7 @@ using tovin::test::runUntil;
 
 namespace {
 
-const std::string kErrorPrefix = "Soundcard Error! The system message returned by Windows was: \r";
+const std::string kErrorPrefix = "Soundcard Error! The system message returned by ALSA was: \r";
 
 struct Generator {
     MemoryToneFields fields;

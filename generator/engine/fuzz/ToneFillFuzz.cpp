@@ -84,6 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ToneText field : kTexts)
         fields.setText(field, in.text());
 
+    // A last byte, where there is one, picks a wider resolution and the dither.
+    const std::uint8_t wide = in.byte();
+    const SampleEncoding encoding =
+        wide & 0x80 ? resolutionEncoding(wide % resolutionEncodings().size()) : *encodingWithBits(bits);
+    fields.setSignalOptions(SignalOptions{.dither = (wide & 0x40) != 0, .seed = wide});
+
     logic.runGuarded([&] { logic.fEditExit(); });
     state.SampleCount = 0;
     state.Phase = 0.0;
@@ -91,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A few rounds, with a field changed while playing as a user would.
     for (int round = 0; round < 6; ++round) {
         int bytes = bufferBytes;
-        if (!AudioOut1FillBuffer(state, fields, *encodingWithBits(bits), buffer.data(), bytes))
+        if (!AudioOut1FillBuffer(state, fields, encoding, buffer.data(), bytes))
             break;
         if (round == 2) {
             fields.setText(kTexts[in.byte() % kTexts.size()], in.text());

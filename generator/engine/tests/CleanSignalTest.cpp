@@ -208,6 +208,58 @@ TEST_F(CleanSignal, BandLimitedSquareAndTriangleHaveNoAliases) {
     }
 }
 
+// The band-limited sawtooth (every harmonic) from 20 Hz to a quarter of the rate, at the bandwidths
+// 22050, 24000 and 48000: strongest alias at most -100 dBFS, the fundamental at the plain
+// sawtooth's 2 / pi times pi / (2 x 1.8519) (so no peak exceeds full scale), and no sample beyond it.
+TEST_F(CleanSignal, BandLimitedSawtoothHasNoAliases) {
+    constexpr std::size_t kPoints = 1 << 17;
+    const struct {
+        std::string bandwidth;
+        std::string frequency;
+        bool bandLimited;
+    } cases[] = {
+        {"22050", "20", true},      {"22050", "20.3", true},    {"22050", "47.1", true},
+        {"22050", "1000.3", true},  {"22050", "11024.3", true}, {"24000", "20", true},
+        {"24000", "31.5", true},    {"48000", "20", true},      {"48000", "61.3", true},
+        {"24000", "23.7", true},    {"24000", "1000.3", true},  {"24000", "7010", true},
+        {"24000", "11986.3", true}, {"48000", "23.7", true},    {"48000", "7010", true},
+        {"48000", "23986.3", true}, {"24000", "7010", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("sawtooth, bandwidth " + c.bandwidth + ", " + c.frequency + " Hz" +
+                     (c.bandLimited ? ", band-limited" : ", plain"));
+        Tone t;
+        t.bandwidth = c.bandwidth;
+        t.wave = 8;
+        t.frequency = c.frequency;
+        t.loop = true;
+        t.seconds = "100";
+        SignalOptions options;
+        options.bandLimited = c.bandLimited;
+        options.exactLength = !c.bandLimited;
+        const std::vector<double> x = play(t, options, kPoints);
+        ASSERT_EQ(x.size(), kPoints);
+        const double fs = state.Fs;
+        const double f0 = static_cast<double>(state.StartRatio) * fs;
+        ASSERT_NEAR(f0, std::stod(c.frequency), 0.01) << "the tone was not taken up";
+        const std::vector<double> window = kaiser(kPoints);
+        const double worst = strongestNonHarmonic(spectrum(x, window, kPoints), fs / kPoints, f0, fs);
+        std::printf("sawtooth, bandwidth %s, %s Hz, %s: strongest non-harmonic %.1f dBFS\n",
+                    c.bandwidth.c_str(), c.frequency.c_str(), c.bandLimited ? "band-limited" : "plain",
+                    worst);
+        if (!c.bandLimited) {
+            EXPECT_GT(worst, -40.0);
+            continue;
+        }
+        EXPECT_LE(worst, -100.0);
+        EXPECT_NEAR(dB(amplitudeAt(x, window, f0 / fs)), dB(1.0 / 1.851937051982466), 0.01);
+        double peak = 0.0;
+        for (double v : x)
+            peak = std::max(peak, std::fabs(v));
+        EXPECT_LE(peak, 1.0);
+    }
+}
+
 TEST_F(CleanSignal, BandLimitedSweepsFollowTheFrequency) {
     // A sweep up to a quarter of the rate: the harmonics follow the frequency and stay below Fs / 2;
     // a plain square sweep has aliases that the same measurement finds. The tone never goes below

@@ -48,6 +48,14 @@ struct Tone {
     bool loop;
     int bufferBytes;
     double minutes; // of audio compared
+    // The wider resolutions by their place in the resolution list (-1: the integer encoding of
+    // `bits`), and the dither, which makes the engine compute 65536 times finer.
+    int resolution = -1;
+    bool dither = false;
+
+    SampleEncoding encoding() const {
+        return resolution >= 0 ? resolutionEncoding(resolution) : *encodingWithBits(bits);
+    }
 };
 
 class FastFill : public EngineTest, public ::testing::WithParamInterface<Tone> {
@@ -76,11 +84,12 @@ TEST_P(FastFill, SameBytesAndStateAsTheStraightforwardFill) {
     const Tone& t = GetParam();
     setUpTone(t);
     EngineState reference = state;
-    const LiveInputs live = readLiveInputs(fields, *encodingWithBits(t.bits));
+    LiveInputs live = readLiveInputs(fields, t.encoding());
+    live.signal.dither = t.dither;
     std::vector<std::uint8_t> fast(static_cast<std::size_t>(t.bufferBytes));
     std::vector<std::uint8_t> slow(fast.size());
     const long samples = static_cast<long>(t.minutes * 60.0 * state.Fs);
-    const long buffers = samples * (t.bits / 8) / t.bufferBytes + 1;
+    const long buffers = samples * encodingInfo(t.encoding()).bytes / t.bufferBytes + 1;
     long mismatches = 0;
     for (long n = 0; n < buffers && mismatches < 5; ++n) {
         int fastSize = t.bufferBytes;
@@ -156,14 +165,51 @@ INSTANTIATE_TEST_SUITE_P(
                       Tone{"SineEndsAfter3s96k16", 0, false, false, 16, "48000", "1000", "", "3", "0", "50",
                            false, "100", false, 16384, 1.0},
                       Tone{"TriangleOddBuffer48k16", 2, true, true, 16, "24000", "20", "20000", "3", "0",
-                           "50", false, "90", true, 4097, 1.0}),
+                           "50", false, "90", true, 4097, 1.0},
+                      // The sawtooth and the noises: the noises draw the same values in both fills,
+                      // with pulses, sweeps (band noise follows one), the offset and 8 bits.
+                      Tone{"Sawtooth1000Hz96k16", 8, false, false, 16, "48000", "1000", "", "120", "0", "50",
+                           false, "100", true, 16384, 1.0},
+                      Tone{"SawtoothLogSweep44k8", 8, true, true, 8, "22050", "20", "20000", "4", "7", "60",
+                           false, "90", true, 8192, 1.0},
+                      Tone{"White48k16", 3, false, false, 16, "24000", "1000", "", "3", "0", "50", false,
+                           "100", true, 16384, 0.5},
+                      Tone{"PinkPulsed44k8", 4, false, false, 8, "22050", "1000", "", "3", "5", "50", true,
+                           "100", true, 8192, 0.5},
+                      Tone{"Brown96k16", 5, false, false, 16, "48000", "1000", "", "3", "0", "50", false,
+                           "80", false, 16384, 0.5},
+                      Tone{"PeriodicPink48k16", 6, false, false, 16, "24000", "1000", "", "3", "3", "30",
+                           false, "100", true, 4097, 0.5},
+                      Tone{"BandNoiseSweep48k16", 7, true, true, 16, "24000", "50", "15000", "5", "0", "50",
+                           false, "100", true, 16384, 0.5},
+                      // The wider resolutions (the scales of 2^23 - 1 and 2^31 - 1) and dither
+                      // (32767 x 65536), at the high rates too.
+                      Tone{"Sine1000Hz192k24", 0, false, false, 24, "96000", "1000", "", "120", "0", "50",
+                           false, "100", true, 24576, 1.0, 2},
+                      Tone{"Sine997Hz192k32", 0, false, false, 32, "96000", "997", "", "120", "0", "50",
+                           false, "99", true, 32768, 1.0, 3},
+                      Tone{"Sine997Hz48kFloat", 0, false, false, 32, "24000", "997", "", "120", "0", "50",
+                           false, "99", true, 32768, 1.0, 4},
+                      Tone{"TriangleLogSweep176kFloat", 2, true, true, 32, "88200", "20", "80000", "10", "0",
+                           "50", false, "83", true, 16384, 1.0, 4},
+                      Tone{"SquareLinSweepDown96k32", 1, true, false, 32, "48000", "22000", "1", "6", "0",
+                           "50", false, "37", true, 65536, 1.0, 3},
+                      Tone{"SinePulsedOffset192k24", 0, false, false, 24, "96000", "440", "", "5", "7", "30",
+                           true, "90", true, 24576, 1.0, 2},
+                      Tone{"SineDithered44k16", 0, false, false, 16, "22050", "997", "", "120", "0", "50",
+                           false, "40", true, 16384, 1.0, -1, true},
+                      Tone{"TrianglePulsedDithered22k8", 2, false, false, 8, "11025", "523,25", "", "10", "7",
+                           "33.3", true, "70", true, 8192, 1.0, -1, true},
+                      Tone{"SquareLogSweepDithered96k16", 1, true, true, 16, "48000", "30", "15000", "4", "0",
+                           "50", false, "100", true, 16384, 1.0, -1, true}),
     [](const ::testing::TestParamInfo<Tone>& info) { return std::string(info.param.name); });
 
 // The straightforward value for one phase, through the path the fill itself takes: a constant tone
 // that stands still (PhaseInc 0) computes every slot at exactly this phase.
 class BoundaryPhases : public ::testing::Test {
 protected:
-    static std::int32_t fillOne(double phase, int wave, float ampFactor, bool fast) {
+    static std::int32_t fillOne(double phase, int wave, float ampFactor, bool fast,
+                                SampleEncoding encoding = SampleEncoding::Signed16) {
         EngineState s;
         s.Fs = 96000;
         s.Phase = phase;
@@ -173,19 +219,22 @@ protected:
         LiveInputs live;
         live.waveFormIndex = wave;
         live.loop = true;
-        std::uint8_t bytes[2];
-        int size = 2;
+        live.encoding = encoding;
+        std::uint8_t bytes[kMaxSampleBytes];
+        int size = encodingInfo(encoding).bytes;
         if (fast)
             fillBuffer(s, live, bytes, size);
         else
             fillBufferReference(s, live, bytes, size);
-        return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+        return static_cast<std::int32_t>(live.format().value(bytes));
     }
 
     // Runs one build of the block functions over the phases; checks each sure value against the
     // straightforward one and returns how many were left to it.
-    static int checkBuild(bool wide, const std::vector<double>& phases, int wave, float ampFactor) {
-        const long double amplitudeL = samplesteps::amplitudeOf(EngineState{.AmpFactor = ampFactor});
+    static int checkBuild(bool wide, const std::vector<double>& phases, int wave, float ampFactor,
+                          std::int32_t fullScale = 32767) {
+        const long double amplitudeL =
+            samplesteps::amplitudeOf(EngineState{.AmpFactor = ampFactor}, fullScale);
         const double amplitude = static_cast<double>(amplitudeL);
         const double plus = enginemath::roundToInt32(amplitudeL);
         const double minus = enginemath::roundToInt32(-amplitudeL);
@@ -216,12 +265,15 @@ protected:
 
     // Checks the fast fill and both builds of the block functions (the wide one where the processor
     // has it) at each phase; returns how many the block functions left to the straightforward path.
-    static int check(const std::vector<double>& phases, int wave, float ampFactor) {
-        const int unsure = checkBuild(false, phases, wave, ampFactor);
+    static int check(const std::vector<double>& phases, int wave, float ampFactor,
+                     SampleEncoding encoding = SampleEncoding::Signed16) {
+        const std::int32_t fullScale = encodingInfo(encoding).engineScale;
+        const int unsure = checkBuild(false, phases, wave, ampFactor, fullScale);
         if (fastwave::wideVectorsAvailable())
-            checkBuild(true, phases, wave, ampFactor);
+            checkBuild(true, phases, wave, ampFactor, fullScale);
         for (double p : phases)
-            EXPECT_EQ(fillOne(p, wave, ampFactor, true), fillOne(p, wave, ampFactor, false))
+            EXPECT_EQ(fillOne(p, wave, ampFactor, true, encoding),
+                      fillOne(p, wave, ampFactor, false, encoding))
                 << "wave " << wave << " phase " << std::hexfloat << p;
         return unsure;
     }
@@ -256,6 +308,35 @@ TEST_F(BoundaryPhases, SineScaledNextToHalves) {
         const int unsure = check(phases, 0, amp);
         EXPECT_GT(unsure, 0) << "no phase came near enough to a half to be left to the extended sine";
         EXPECT_LT(unsure, static_cast<int>(phases.size()));
+    }
+}
+
+// On the scales of 24 and 32 bits: phases whose sine or triangle times the amplitude is a whole
+// number plus a half, where the margins (relative to the value) must hand the sample over.
+TEST_F(BoundaryPhases, WideScalesNextToHalves) {
+    for (const SampleEncoding encoding : {SampleEncoding::Signed24, SampleEncoding::Signed32}) {
+        for (float amp : {1.0f, 0.8912509f, 0.1f}) {
+            const long double a = static_cast<long double>(encodingInfo(encoding).engineScale) * amp;
+            std::vector<double> sines, triangles;
+            for (long double share = -0.999L; share < 1.0L; share += 0.0173L) {
+                const long double half = std::floor(share * a) + 0.5L;
+                const long double x = std::asin(half / a);
+                around(sines, static_cast<double>(x));
+                around(sines, static_cast<double>(kPiL - x));
+                // The triangle is linear in its float phase between the peaks.
+                const float f = static_cast<float>(half / a * kPiL / 2);
+                triangles.push_back(f);
+                triangles.push_back(std::nextafter(f, 10.0f));
+            }
+            EXPECT_GT(check(sines, 0, amp, encoding), 0) << "no phase near enough to a half";
+            check(triangles, 2, amp, encoding);
+        }
+        std::vector<double> crossings;
+        for (int k = 0; k <= 2; ++k)
+            around(crossings, static_cast<double>(k * kPiL), 20);
+        // Every level's square: the amplitude's double may fall on the other side of a half.
+        for (int level = 0; level <= 100; ++level)
+            check(crossings, 1, static_cast<float>(std::pow(10.0L, (level - 100.0L) / 20.0L)), encoding);
     }
 }
 
@@ -320,6 +401,44 @@ TEST_F(BoundaryPhases, OutsideTheDomainTheStraightforwardPathDecides) {
                                         1e17};
     for (int wave : {0, 1, 2})
         EXPECT_EQ(check(phases, wave, 1.0f), static_cast<int>(phases.size())) << wave;
+}
+
+// The sawtooth's block function: next to its fall at pi, next to halves of the scaled value, at
+// random phases and outside its range, every sure value is the straightforward one.
+TEST_F(BoundaryPhases, SawtoothNextToItsFallAndToHalves) {
+    std::vector<double> phases;
+    around(phases, static_cast<double>(kPiL), 40);
+    around(phases, 0.0, 10);
+    around(phases, 6.28, 10);
+    for (long k = -32767; k < 32767; k += 53)
+        around(phases, static_cast<double>((static_cast<long double>(k) + 0.5L) / 32767.0L * kPiL +
+                                           (k < 0 ? 2 * kPiL : 0.0L)));
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> turn(0.0, 6.28);
+    for (int i = 0; i < 100000; ++i)
+        phases.push_back(turn(rng));
+    // Beyond one turn (a backwards beat) the straightforward path decides.
+    for (double p : {-1.0, -0.0, 6.2832, 7.5, -20.0})
+        phases.push_back(p);
+    for (float amp : {1.0f, 0.7079458f}) {
+        const long double amplitudeL = samplesteps::amplitudeOf(EngineState{.AmpFactor = amp});
+        std::vector<double> value(phases.size()), sure(phases.size());
+        fastwave::sawtoothBlock(phases.data(), static_cast<int>(phases.size()),
+                                static_cast<double>(amplitudeL), value.data(), sure.data());
+        int unsure = 0;
+        for (std::size_t i = 0; i < phases.size(); ++i) {
+            if (sure[i] == 0.0) {
+                ++unsure;
+                continue;
+            }
+            EXPECT_EQ(static_cast<std::int32_t>(value[i]), samplesteps::waveValue(phases[i], amplitudeL, 8))
+                << std::hexfloat << phases[i];
+        }
+        EXPECT_GT(unsure, 0);
+        EXPECT_LT(unsure, static_cast<int>(phases.size()) / 10);
+        for (std::size_t i = 0; i < phases.size(); i += 97)
+            EXPECT_EQ(fillOne(phases[i], 8, amp, true), fillOne(phases[i], 8, amp, false)) << phases[i];
+    }
 }
 
 // The bounds the margins are built on, measured against the extended functions: the proof gives

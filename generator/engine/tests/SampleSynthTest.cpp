@@ -1,5 +1,6 @@
 #include "SampleSynth.h"
 #include "EngineState.h"
+#include "WaveForms.h"
 
 #include <gtest/gtest.h>
 
@@ -91,11 +92,11 @@ TEST(WaveShape, PositiveOffsetMapping) {
         int wave;
         std::int32_t expected;
     } cases[] = {
-        {0.0, Square, 32767}, // +32767 -> 32767
-        {4.0, Square, 1},     // -32767 -> 1
-        {0.0, Sine, 16384},   // 0 -> 16384
-        {0.0, -1, 16384},     // no wave form: the resting level
-        {0.0, 3, 16384},
+        {0.0, Square, 32767},                               // +32767 -> 32767
+        {4.0, Square, 1},                                   // -32767 -> 1
+        {0.0, Sine, 16384},                                 // 0 -> 16384
+        {0.0, -1, 16384},                                   // no wave form: the resting level
+        {0.0, static_cast<int>(waveForms().size()), 16384}, // the first number past the wave table
     };
     for (const auto& c : cases) {
         EngineState s;

@@ -128,7 +128,7 @@ TEST(DeviceList, ListsOnceWhatTheHintsOfferAndEachItemOpensItsAlsaName) {
     test::app();
     const std::vector<PlaybackDevice> devices = playbackDevices();
     const DeviceListModel model = deviceListFrom(devices);
-    EXPECT_EQ(model.items, (std::vector<std::string>{"Default Windows Device", "PulseAudio Sound Server",
+    EXPECT_EQ(model.items, (std::vector<std::string>{"Default ALSA Device", "PulseAudio Sound Server",
                                                      "PipeWire Sound Server"}));
     EXPECT_EQ(model.alsaNames, (std::vector<std::string>{"default", "pulse", "pipewire"}));
     EXPECT_FALSE(model.hideList);
@@ -158,9 +158,9 @@ TEST(DeviceList, ListsOnceWhatTheHintsOfferAndEachItemOpensItsAlsaName) {
 TEST(DeviceList, OneDeviceHidesTheList) {
     AlsaConfig config(R"(pcm.pulse { type null hint { show on description "PulseAudio Sound Server" } })");
     const DeviceListModel model = deviceListFrom(playbackDevices());
-    EXPECT_EQ(model.items, (std::vector<std::string>{"Default Windows Device", "PulseAudio Sound Server"}));
+    EXPECT_EQ(model.items, (std::vector<std::string>{"Default ALSA Device", "PulseAudio Sound Server"}));
     EXPECT_TRUE(model.hideList);
-    EXPECT_EQ(deviceListFrom({}).items, std::vector<std::string>{"Default Windows Device"});
+    EXPECT_EQ(deviceListFrom({}).items, std::vector<std::string>{"Default ALSA Device"});
     EXPECT_FALSE(deviceListFrom({}).hideList);
 }
 

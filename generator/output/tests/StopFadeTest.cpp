@@ -74,3 +74,26 @@ TEST(StopFade, EveryFormatFallsAsARaisedCosineToSilence) {
     EXPECT_EQ(fadeFramesFor(5, 48000), 240u);
     EXPECT_EQ(fadeFramesFor(0, 48000), 0u);
 }
+
+// Every encoding of the table, 32 bits and floats too, fades the same way, read through the format.
+TEST(StopFade, EveryEncodingFadesAlike) {
+    constexpr std::size_t frames = 480;
+    for (const SampleEncodingInfo& e : sampleEncodings()) {
+        SCOPED_TRACE(e.name);
+        const AudioFormat format{2, 96000, e.encoding};
+        const PcmFormat pcm = format.pcm();
+        std::vector<std::uint8_t> data(frames * static_cast<std::size_t>(pcm.frameBytes()));
+        for (std::size_t i = 0; i < 2 * frames; ++i)
+            pcm.setUnit(data.data() + i * static_cast<std::size_t>(pcm.sampleBytes()), i % 2 ? -0.9 : 0.75);
+        fadeOutFrames(data.data(), frames, format);
+        for (std::size_t f = 0; f < frames; ++f) {
+            const double expected = 0.5 + 0.5 * std::cos(M_PI * static_cast<double>(f + 1) / frames);
+            for (int ch = 0; ch < 2; ++ch) {
+                const double u = pcm.unit(data.data() + (2 * f + static_cast<std::size_t>(ch)) *
+                                                            static_cast<std::size_t>(pcm.sampleBytes()));
+                EXPECT_NEAR(u, (ch ? -0.9 : 0.75) * expected, 1.0 / e.unitScale + 1e-7) << "frame " << f;
+            }
+        }
+        EXPECT_EQ(pcm.unit(data.data() + data.size() - static_cast<std::size_t>(pcm.sampleBytes())), 0.0);
+    }
+}

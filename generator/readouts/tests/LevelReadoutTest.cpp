@@ -140,6 +140,12 @@ TEST(LevelReadout, MatchesTheSamplesTheFillPlays) {
         // A sweep reads at its lowest end, where a band-limited shape is loudest; a plain shape
         // reads the same all along it.
         {80, 2, false, false, "11025", "200", "2000"},
+        // The sawtooth, plain and summed from every harmonic.
+        {80, 8, false, false, "11025", "1000"},
+        {80, 8, false, true, "22050", "1000"},
+        {80, 8, false, true, "22050", "97.3"},
+        {100, 8, false, true, "48000", "31"},
+        {80, 8, false, true, "11025", "4000"},
     };
     for (const Row& r : rows) {
         const LevelValues v = readout(r);

@@ -5,6 +5,7 @@
 #include "RenderOptions.h"
 #include "ScriptSource.h"
 #include "TerminalProgress.h"
+#include "WaveForms.h"
 
 #include "HeadlessFixture.h"
 
@@ -90,6 +91,54 @@ TEST(PlayOptions, GaplessFromTheCommandLineOrTheStoredSettings) {
     EXPECT_TRUE(fromStore->settings.gaplessScripts);
 }
 
+// The wide resolutions, the high rates, --dither and --seed, for both commands; --use-settings takes
+// the stored choices, and the command line wins over them.
+TEST(PlayOptions, WideResolutionsHighRatesDitherAndSeed) {
+    std::string error;
+    const auto render = parseRenderOptions({"out.wav", "--resolution", "float", "--bandwidth", "96000",
+                                            "--dither", "--seed=18446744073709551615", "a.tns"},
+                                           error);
+    ASSERT_TRUE(render) << error;
+    EXPECT_EQ(resolutionEncoding(render->settings.soundQualityIndex), SampleEncoding::Float32);
+    EXPECT_EQ(render->settings.bandwidth, "96000");
+    EXPECT_TRUE(render->settings.signal.dither);
+    EXPECT_EQ(render->settings.signal.seed, 18446744073709551615ull);
+    const auto plain = parsePlayOptions({"a.tns", "--resolution", "24", "--bandwidth", "88200"}, {}, error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_EQ(resolutionEncoding(plain->settings.soundQualityIndex), SampleEncoding::Signed24);
+    EXPECT_FALSE(plain->settings.signal.dither);
+    EXPECT_EQ(plain->settings.signal.seed, SignalOptions::kDefaultSeed);
+    for (const std::string& usage : {renderUsage(), playUsage()}) {
+        EXPECT_NE(usage.find("--resolution 8|16|24|32|float"), std::string::npos);
+        EXPECT_NE(usage.find("48000|88200|96000"), std::string::npos);
+        EXPECT_NE(usage.find("--dither"), std::string::npos);
+        EXPECT_NE(usage.find("--seed N"), std::string::npos);
+    }
+
+    StoredSettings stored;
+    stored.Fs = 6;
+    stored.SoundQ = 3;
+    stored.signal.dither = true;
+    const auto fromStore = parsePlayOptions(
+        {"a.tns", "--use-settings", "--resolution", "16"}, [&] { return headlessSettingsFrom(stored); },
+        error);
+    ASSERT_TRUE(fromStore) << error;
+    EXPECT_EQ(fromStore->settings.bandwidth, "96000");
+    EXPECT_EQ(fromStore->settings.soundQualityIndex, 1);
+    EXPECT_TRUE(fromStore->settings.signal.dither);
+
+    for (const std::string& bad :
+         std::vector<std::string>{"-1", "abc", "18446744073709551616", "", "1.5", " 7"}) {
+        EXPECT_FALSE(parsePlayOptions({"a.tns", "--seed", bad}, {}, error)) << bad;
+        EXPECT_EQ(error, "Ungültiger Wert '" + bad +
+                             "' für --seed: erlaubt sind ganze Zahlen von 0 bis 18446744073709551615");
+    }
+    EXPECT_FALSE(parsePlayOptions({"a.tns", "--resolution", "64"}, {}, error));
+    EXPECT_EQ(error, "Ungültiger Wert '64' für --resolution");
+    EXPECT_FALSE(parsePlayOptions({"a.tns", "--bandwidth", "192000"}, {}, error));
+    EXPECT_EQ(error, "Ungültiger Wert '192000' für --bandwidth");
+}
+
 TEST(PlayOptions, BadCommandLinesSayWhatIsWrongInGerman) {
     const struct {
         std::vector<std::string> args;
@@ -136,9 +185,11 @@ TEST(PlayOptions, StoredSettingsMapToTheListTexts) {
 
     const HeadlessSettings defaults;
     for (auto spoil : std::vector<std::function<void(StoredSettings&)>>{
-             [](StoredSettings& s) { s.Fs = 5; }, [](StoredSettings& s) { s.Buffers = -1; },
-             [](StoredSettings& s) { s.BufferSize = 7; }, [](StoredSettings& s) { s.SoundQ = 2; },
-             [](StoredSettings& s) { s.WaveForm = 3; }}) {
+             [](StoredSettings& s) { s.Fs = static_cast<int>(bandwidthChoices().size()); },
+             [](StoredSettings& s) { s.Buffers = -1; }, [](StoredSettings& s) { s.BufferSize = 7; },
+             [](StoredSettings& s) { s.SoundQ = static_cast<int>(resolutionList().values.size()); },
+             // The first number past the wave table.
+             [](StoredSettings& s) { s.WaveForm = static_cast<int>(waveForms().size()); }}) {
         StoredSettings bad = stored;
         spoil(bad);
         const HeadlessSettings fallback = headlessSettingsFrom(bad);
@@ -148,7 +199,9 @@ TEST(PlayOptions, StoredSettingsMapToTheListTexts) {
         EXPECT_EQ(fallback.waveForm, defaults.waveForm);
         EXPECT_FALSE(fallback.positiveOffset);
     }
-    // The list's first item is the system's default; an unknown name is an ALSA name as it is.
+    // The list's first item is the system's default (under its earlier name too, which command
+    // lines written before may still give); an unknown name is an ALSA name as it is.
+    EXPECT_EQ(alsaDeviceFor("Default ALSA Device"), "default");
     EXPECT_EQ(alsaDeviceFor("Default Windows Device"), "default");
     EXPECT_EQ(alsaDeviceFor("plughw:CARD=X,DEV=0"), "plughw:CARD=X,DEV=0");
 }

@@ -222,7 +222,7 @@ TEST(GaplessStream, ADeviceLostMidScriptEndsTheRunWithOneMessage) {
     // Counted from the second line's start, so that a slow start costs nothing.
     EXPECT_LT(second.elapsed(), 10000) << "a ten-second tone: the run must end when the server goes";
     ASSERT_EQ(watcher.problems.size(), 1u);
-    EXPECT_EQ(watcher.problems[0].rfind("Soundcard Error! The system message returned by Windows was: \r", 0),
+    EXPECT_EQ(watcher.problems[0].rfind("Soundcard Error! The system message returned by ALSA was: \r", 0),
               0u);
     std::vector<std::string> order;
     for (const Event& e : watcher.events)

@@ -188,7 +188,7 @@ TEST(Renderer, StartFailureAndInvalidLinesEndWithAnErrorAndACompleteWav) {
         {"tone within one buffer",
          {"--bandwidth", "5512.5", "--buffer-size", "64536"},
          {"delay 1", "tone 440 1 0 0 80 ", "delay 1", "end"},
-         "Soundcard Error! The system message returned by Windows was: \rThere must be at least one filled "
+         "Soundcard Error! The system message returned by ALSA was: \rThere must be at least one filled "
          "buffer",
          11025},
         {"invalid line",
@@ -221,7 +221,7 @@ TEST(Renderer, BadCommandLinesWriteNothing) {
     const std::string out = folder.file("out.wav");
     const std::vector<std::vector<std::string>> cases = {
         {out, "--bandwidth", "44100", script},
-        {out, "--resolution", "24", script},
+        {out, "--resolution", "12", script},
         {out, "--buffers", "5", script},
         {out, "--buffer-size", "65536", script},
         {out, "--wave", "saw", script},

@@ -278,7 +278,7 @@ TEST(ScriptPlayer, FailedStartEndsTheRunAfterItsLine) {
         run->Runscript(folder.script({c.line, "tone 440 1 0 0 80 ", "end"}));
         ASSERT_EQ(run.soundcardMessages.size(), 1u) << c.name;
         EXPECT_EQ(run.soundcardMessages[0],
-                  "Soundcard Error! The system message returned by Windows was: \r" + c.expected);
+                  "Soundcard Error! The system message returned by ALSA was: \r" + c.expected);
         EXPECT_EQ(run->labels(), std::vector<std::string>{"Zeile 1: tone"}) << c.name;
         EXPECT_TRUE(run.bytesPerOpening.empty()) << c.name;
         run.expectCleanEnd(true);
@@ -299,7 +299,7 @@ TEST(ScriptPlayer, ADeviceLostDuringAToneEndsTheRunAsAFailedStartDoes) {
     run->Runscript(folder.script({"tone 440 5 0 0 80 ", "tone 440 1 0 0 80 ", "end"}));
     ASSERT_EQ(run.soundcardMessages.size(), 1u);
     EXPECT_EQ(run.soundcardMessages[0],
-              "Soundcard Error! The system message returned by Windows was: \rConnection refused");
+              "Soundcard Error! The system message returned by ALSA was: \rConnection refused");
     EXPECT_EQ(run->labels(), std::vector<std::string>{"Zeile 1: tone"}) << "the next line is not played";
     EXPECT_EQ(run.sink().openCount(), 1);
     run.expectCleanEnd(true);

@@ -69,7 +69,7 @@ TEST(ScriptOnSoundServer, ServerKilledWhileAToneOfTheScriptPlaysEndsTheRun) {
     const std::string reason = generator.core().output().ErrorMessage();
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(watcher.soundcardMessages[0],
-              "Soundcard Error! The system message returned by Windows was: \r" + reason);
+              "Soundcard Error! The system message returned by ALSA was: \r" + reason);
     EXPECT_TRUE(watcher.messages.empty());
     EXPECT_EQ(generator.labels(), std::vector<std::string>{"Zeile 1: tone"});
     EXPECT_FALSE(generator.scriptDialogVisible());

@@ -269,3 +269,42 @@ TEST(StereoRender, ARightEarAtHalfTheSampleRateIsRefusedNeverFolded) {
 }
 
 } // namespace tovin
+
+namespace tovin {
+
+// Noise in two channels: each ear its own noise, independent of the other's; --invert-right makes
+// the right the negated left (a polarity check); the seed gives the same file again; a note counts
+// the samples limited at full scale.
+TEST(StereoRender, EachEarHasNoiseOfItsOwnUnlessTheRightIsInverted) {
+    const TempFolder folder;
+    const std::vector<std::string> line{"tone 1000 4 0 0 100", "end"};
+    const RenderResult own = render(folder, "own.wav", {"--stereo", "--wave", "pink", "--seed", "11"}, line);
+    ASSERT_EQ(own.status, 0) << own.errors;
+    const WavFile wav = readWav(folder.file("own.wav"));
+    const std::vector<int> left = channel(wav, 0), right = channel(wav, 1);
+    double lr = 0, ll = 0, rr = 0;
+    for (std::size_t i = 0; i < left.size(); ++i)
+        lr += 1.0 * left[i] * right[i], ll += 1.0 * left[i] * left[i], rr += 1.0 * right[i] * right[i];
+    EXPECT_LT(std::fabs(lr / std::sqrt(ll * rr)), 0.05);
+    EXPECT_NEAR(10 * std::log10(rr / right.size() / (32768.0 * 32768.0)), -12.0, 0.3);
+
+    // The same seed: the same bytes; the mono render is the left ear.
+    ASSERT_EQ(render(folder, "again.wav", {"--stereo", "--wave", "pink", "--seed", "11"}, line).status, 0);
+    EXPECT_EQ(readWav(folder.file("again.wav")).data, wav.data);
+    ASSERT_EQ(render(folder, "mono.wav", {"--wave", "pink", "--seed", "11"}, line).status, 0);
+    EXPECT_EQ(all(readWav(folder.file("mono.wav"))), left);
+
+    const RenderResult inverted =
+        render(folder, "inv.wav", {"--invert-right", "--wave", "white", "--seed", "11"}, line);
+    ASSERT_EQ(inverted.status, 0) << inverted.errors;
+    const WavFile inv = readWav(folder.file("inv.wav"));
+    const std::vector<int> l = channel(inv, 0), r = channel(inv, 1);
+    for (std::size_t i = 0; i < l.size(); ++i)
+        ASSERT_EQ(r[i], l[i] == -32768 ? 32767 : -l[i]) << i;
+    // White noise at full level: about one sample in 16000 is limited, and the render says how many.
+    EXPECT_NE(inverted.errors.find("Abtastwerte des Rauschens lagen über der Vollaussteuerung"),
+              std::string::npos)
+        << inverted.errors;
+}
+
+} // namespace tovin

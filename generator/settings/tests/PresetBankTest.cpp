@@ -180,8 +180,8 @@ TEST_F(PresetBankTest, RenameCommitsByEnterOrByLeavingTheBox) {
         EXPECT_EQ(bar.openBox, 2);
         EXPECT_EQ(bar.boxText, caption) << "the box starts with the button's caption, not the slot's name";
         bar.boxText = c.typed;
-        // Escape and other keys do nothing of their own.
-        for (int key : {27, 9, 65})
+        // Other keys do nothing of their own.
+        for (int key : {9, 65, 32})
             bank.nameBoxKeyDown(2, key);
         EXPECT_EQ(bar.openBox, 2);
         if (c.byEnter) {
@@ -201,6 +201,28 @@ TEST_F(PresetBankTest, RenameCommitsByEnterOrByLeavingTheBox) {
         EXPECT_EQ(values, before) << "renaming keeps the tone";
     }
     EXPECT_EQ(bar.closes, 3);
+}
+
+// Escape cancels: the box closes, the button and the slot keep their names, and the box's late
+// loss of focus commits nothing.
+TEST_F(PresetBankTest, EscapeCancelsTheRenameAndKeepsTheOldLabel) {
+    create();
+    bank.beginRename(3);
+    bar.boxText = "Tiefbass";
+    bank.nameBoxKeyDown(3, 27);
+    EXPECT_EQ(bar.openBox, 0);
+    EXPECT_EQ(bank.renaming(), 0);
+    EXPECT_TRUE(bar.onButtonDefault);
+    bank.commitRename(3); // the closed box losing the focus
+    EXPECT_EQ(bar.captions[2], "Speicher 3");
+    EXPECT_EQ(bank.slot(3).Name, "Memory 3");
+    // The next rename begins with the old label again, and Enter commits as usual.
+    bank.beginRename(3);
+    EXPECT_EQ(bar.boxText, "Speicher 3");
+    bar.boxText = "Mitten";
+    bank.nameBoxKeyDown(3, 13);
+    EXPECT_EQ(bar.captions[2], "Mitten");
+    EXPECT_EQ(bank.slot(3).Name, "Mitten");
 }
 
 TEST_F(PresetBankTest, RenamingAnotherSlotFirstCommitsTheOpenOne) {

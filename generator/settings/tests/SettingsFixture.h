@@ -2,6 +2,7 @@
 
 #include "EngineState.h"
 #include "MemoryToneFields.h"
+#include "OutputChoices.h"
 #include "PresetBank.h"
 #include "SettingsView.h"
 #include "ToneLogic.h"
@@ -54,11 +55,12 @@ public:
     void setItemChecked(SettingItem item, bool checked) override { m_checked[item] = checked; }
 
 private:
-    inline static const std::map<SettingList, int> Counts = {{SettingList::FSList, 5},
-                                                             {SettingList::Buffers, 3},
-                                                             {SettingList::BufferSizeEdit, 5},
-                                                             {SettingList::cboSoundQuality, 2},
-                                                             {SettingList::WaveForm, 3}};
+    inline static const std::map<SettingList, int> Counts = {
+        {SettingList::FSList, static_cast<int>(bandwidthList().texts.size())},
+        {SettingList::Buffers, 3},
+        {SettingList::BufferSizeEdit, 5},
+        {SettingList::cboSoundQuality, static_cast<int>(resolutionList().texts.size())},
+        {SettingList::WaveForm, 3}};
     MemoryToneFields& m_fields;
     std::map<SettingList, int> m_selected = {{SettingList::FSList, -1},
                                              {SettingList::Buffers, -1},

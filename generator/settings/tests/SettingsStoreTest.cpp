@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -101,9 +102,9 @@ TEST_F(SettingsStoreTest, AnyUnreadableValueGivesAllNineDefaults) {
         {"an empty value", "FreqSlider1="},
         {"a Boolean as a word", "DisableScreensaver=true"},
         {"too large for 32 bits", "Flashscreenwhenfinished=4294967296"},
-        {"a bandwidth index past the list", "Fs=5"},
+        {"a bandwidth index past the list", "Fs=" + std::to_string(bandwidthList().texts.size())},
         {"a negative index", "Buffers=-1"},
-        {"a resolution index past the list", "SoundQ=2"},
+        {"a resolution index past the list", "SoundQ=" + std::to_string(resolutionList().texts.size())},
         {"a wave form past the list", "WaveForm=3"},
     };
     for (const auto& c : cases) {
@@ -290,6 +291,87 @@ TEST_F(SettingsStoreTest, GaplessScriptsLivesBesideTheNine) {
     // Off again: exactly the nine.
     ASSERT_TRUE(store.write(Changed));
     EXPECT_EQ(QSettings(store.filePath(), QSettings::IniFormat).allKeys().size(), 9);
+}
+
+// A bandwidth or resolution after the lists' items of old is stored beside "Fs" and "SoundQ", which
+// then hold the nearest item of old, so a program that knows only those reads a choice of its own;
+// the later key counts only while the list's value is that one. The dither lives beside the nine too.
+TEST_F(SettingsStoreTest, TheWiderChoicesAndTheDitherLiveBesideTheNine) {
+    const struct {
+        std::vector<std::string> replace; // "name=value" lines replacing or joining the nine
+        int fs;
+        int soundQ;
+        bool dither;
+    } cases[] = {
+        {{}, 4, 0, false},
+        {{"HighFs=6"}, 6, 0, false},
+        {{"HighFs=5", "SoundQ=1", "HighSoundQ=4"}, 5, 4, false},
+        {{"SoundQ=1", "HighSoundQ=2", "Dither=1"}, 4, 2, true},
+        {{"SoundQ=1", "HighSoundQ=3"}, 4, 3, false},
+        // Changed since by a program that knows only the items of old: its choice wins.
+        {{"Fs=2", "HighFs=6", "HighSoundQ=4"}, 2, 0, false},
+        // Not a later item, past the list, unreadable: the value of old.
+        {{"HighFs=4", "SoundQ=1", "HighSoundQ=1"}, 4, 1, false},
+        {{"HighFs=7", "SoundQ=1", "HighSoundQ=5", "Dither=0"}, 4, 1, false},
+        {{"HighFs=abc", "SoundQ=1", "HighSoundQ=", "Dither=ja"}, 4, 1, false},
+        {{"HighFs=-2", "Dither=3"}, 4, 0, true},
+    };
+    std::string padding;
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = ChangedLines;
+        for (const std::string& r : c.replace) {
+            const std::string name = r.substr(0, r.find('=') + 1);
+            const auto at = std::find_if(lines.begin(), lines.end(),
+                                         [&](const std::string& l) { return l.rfind(name, 0) == 0; });
+            if (at != lines.end())
+                *at = r;
+            else
+                lines.push_back(r);
+        }
+        lines.push_back("Padding=" + (padding += "x"));
+        writeFile(lines);
+        ReadStoredSettings(store, lists, fields);
+        StoredSettings expected = Changed;
+        expected.Fs = c.fs;
+        expected.SoundQ = c.soundQ;
+        expected.signal.dither = c.dither;
+        EXPECT_EQ(applied(), expected) << ::testing::PrintToString(c.replace);
+    }
+
+    const struct {
+        int fs;
+        int soundQ;
+        bool dither;
+        const char* lines; // the two lists' values and what comes beside the nine
+    } writes[] = {
+        {6, 3, true, "Fs=4 SoundQ=1 HighFs=6 HighSoundQ=3 Dither=1"},
+        {5, 1, false, "Fs=4 SoundQ=1 HighFs=5"},
+        {4, 4, false, "Fs=4 SoundQ=1 HighSoundQ=4"},
+        {4, 1, true, "Fs=4 SoundQ=1 Dither=1"},
+        {1, 0, false, "Fs=1 SoundQ=0"},
+    };
+    for (const auto& w : writes) {
+        StoredSettings chosen = Changed;
+        chosen.Fs = w.fs;
+        chosen.SoundQ = w.soundQ;
+        chosen.signal.dither = w.dither;
+        ASSERT_TRUE(store.write(chosen));
+        QFile written(store.filePath());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        QStringList kept;
+        for (const QByteArray& line : written.readAll().split('\n')) {
+            const QString text = QString::fromLatin1(line);
+            if (text.startsWith(u"Fs=") || text.startsWith(u"SoundQ=") || text.startsWith(u"High") ||
+                text.startsWith(u"Dither"))
+                kept << text;
+        }
+        EXPECT_EQ(kept.join(u' ').toStdString(), w.lines);
+        // A new start reads the choices back.
+        MemoryToneFields nextFields;
+        MemorySettingsView nextLists(nextFields);
+        ReadStoredSettings(store, nextLists, nextFields);
+        EXPECT_EQ(CurrentSettings(nextLists, nextFields), chosen) << w.lines;
+    }
 }
 
 TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndLeavesNoHalfFile) {

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the generator's own pictures as PNG files: the three wave-form glyphs (16x16, black
-ground, dark green axes, one period of the wave in bright green) and the program icon (48x48).
-Run it after changing the drawing; the PNG files it writes are committed beside it."""
+"""Draws the generator's own pictures as PNG files: the wave-form glyphs (16x16, black ground, dark
+green axes, one period of the wave or a stretch of the noise in bright green) and the program icon
+(48x48). Run it after changing the drawing; the PNG files it writes are committed beside it (the
+noises are drawn from fixed seeds, so the same files come out every time)."""
 
 import math
 import os
+import random
 import struct
 import zlib
 
@@ -30,12 +32,39 @@ def write_png(path, pixels):
                 + chunk(b"IEND", b""))
 
 
+def noise_trace(kind, points):
+    """A stretch of noise, -1..1, one value per column."""
+    rng = random.Random({"white": 3, "pink": 7, "brown": 11, "pinkperiodic": 7, "bandnoise": 5}[kind])
+    if kind == "white":
+        return [max(-1.0, min(1.0, rng.gauss(0.0, 0.5))) for _ in range(points)]
+    if kind == "brown":
+        v, out = 0.0, []
+        for _ in range(points):
+            v = max(-1.0, min(1.0, 0.85 * v + rng.uniform(-0.6, 0.6)))
+            out.append(v)
+        return out
+    if kind == "bandnoise":  # a tone whose amplitude wanders
+        return [(0.7 + 0.3 * math.cos(2 * math.pi * i / 9.0)) * math.sin(2 * math.pi * i / 6.5) for i in range(points)]
+    if kind == "pinkperiodic":  # one stretch, and the same again
+        first = [rng.uniform(-0.9, 0.9) for _ in range(points // 2)]
+        return (first + first + first)[:points]
+    # Pink: a slow and a fast part.
+    slow = [rng.uniform(-1, 1) for _ in range(points // 3 + 2)]
+    out = []
+    for i in range(points):
+        a = slow[i // 3] + (slow[i // 3 + 1] - slow[i // 3]) * (i % 3) / 3
+        out.append(max(-1.0, min(1.0, 0.6 * a + 0.4 * rng.uniform(-1, 1))))
+    return out
+
+
 def wave_value(kind, t):
     """One period over t in [0, 1): -1..1."""
     if kind == "sine":
         return math.sin(2 * math.pi * t)
     if kind == "square":
         return 1.0 if t < 0.5 else -1.0
+    if kind == "sawtooth":  # rising through 0, falling back at half the period
+        return 2 * t if t < 0.5 else 2 * t - 2
     return 4 * t if t < 0.25 else (2 - 4 * t if t < 0.75 else 4 * t - 4)
 
 
@@ -47,9 +76,10 @@ def glyph(kind, size=16):
         img[i][1] = DARK_GREEN    # level axis
     amp = mid - 2
     prev = None
+    noise = noise_trace(kind, size - 3) if kind in NOISES else None
     for x in range(2, size - 1):
         t = (x - 2) / (size - 3)
-        y = round(mid - amp * wave_value(kind, t))
+        y = round(mid - amp * (noise[x - 2] if noise else wave_value(kind, t)))
         if prev is not None and abs(y - prev) > 1:  # vertical edges of the square and steep parts
             for yy in range(min(y, prev), max(y, prev) + 1):
                 img[yy][x] = BRIGHT_GREEN
@@ -81,7 +111,9 @@ def icon(size=48):
     return img
 
 
+NOISES = ("white", "pink", "brown", "pinkperiodic", "bandnoise")
+
 if __name__ == "__main__":
-    for kind in ("sine", "square", "triangular"):
+    for kind in ("sine", "square", "triangular") + NOISES + ("sawtooth",):
         write_png(os.path.join(HERE, kind + ".png"), glyph(kind))
     write_png(os.path.join(HERE, "tovinator.png"), icon())

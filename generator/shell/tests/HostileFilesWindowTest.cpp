@@ -69,7 +69,8 @@ TEST_F(HostileFilesWindow, GarbageInTheSettingsFileIsReplacedWithoutAWord) {
         text.push_back(i % 40 == 39 ? '\n' : c);
     }
     // "\x01" "Fs": split, or the escape would take the F as a hex digit.
-    static const char kBinary[] = "\x00\xff[[[=\n\x01" "Fs==\r\n[General\n";
+    static const char kBinary[] = "\x00\xff[[[=\n\x01"
+                                  "Fs==\r\n[General\n";
     const std::vector<std::pair<const char*, QByteArray>> cases{
         {"printable", QByteArray::fromStdString(text)},
         {"binary", QByteArray(kBinary, sizeof kBinary - 1) + QByteArray(300, '\x7f')},

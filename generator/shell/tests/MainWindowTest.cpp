@@ -80,13 +80,14 @@ TEST_F(MainWindow, ShowsTheGermanTextsAndKeepsHintsEnglish) {
     EXPECT_EQ(window->ui().fEdit->toolTip(), QStringLiteral("Set the Signal Frequency here"));
     EXPECT_EQ(window->ui().UpDown2->toolTip(), QStringLiteral("Change the Frequency in 100Hz Steps"));
     EXPECT_EQ(window->ui().Buffers->toolTip(), window->ui().BufferSizeEdit->toolTip());
-    EXPECT_EQ(window->ui().WaveDevice->itemText(0), QStringLiteral("Default Windows Device"));
+    EXPECT_EQ(window->ui().WaveDevice->itemText(0), QStringLiteral("Default ALSA Device"));
 }
 
 TEST_F(MainWindow, WaveFormItemsAreGermanAndKeepTheirGlyphs) {
     const QString names[] = {QStringLiteral("Sinus"), QStringLiteral("Rechteck"), QStringLiteral("Dreieck")};
     const char* resources[] = {"SINE", "SQUARE", "TRIANGULAR"};
-    ASSERT_EQ(window->ui().WaveForm->count(), 3);
+    // The three specified items come first (the wave table's further ones follow them).
+    ASSERT_GE(window->ui().WaveForm->count(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(window->ui().WaveForm->itemText(i), names[i]);
         const QPixmap glyph = window->ui().WaveForm->itemData(i, GlyphRole).value<QPixmap>();
@@ -201,7 +202,7 @@ TEST_F(MainWindow, SoundCardFailureShowsTheMessageAndLeavesTheLampRed) {
     sink->failNextOpen("Device or resource busy");
     window->ui().OnButton->click();
     EXPECT_EQ(watcher.take(),
-              std::vector<std::string>{"Soundcard Error! The system message returned by Windows was: \n"
+              std::vector<std::string>{"Soundcard Error! The system message returned by ALSA was: \n"
                                        "Device or resource busy"});
     QCoreApplication::processEvents();
     EXPECT_EQ(window->ui().LED->brushColor(), Red);
@@ -349,7 +350,7 @@ TEST_P(DeviceList, IsHiddenOnlyWithExactlyOneDevice) {
     EXPECT_EQ(window->ui().WaveDevice->isHidden(), !GetParam().shown);
     EXPECT_EQ(window->ui().Label11->isHidden(), !GetParam().shown);
     ASSERT_EQ(window->ui().WaveDevice->count(), static_cast<int>(GetParam().names.size()) + 1);
-    EXPECT_EQ(window->ui().WaveDevice->itemText(0), QStringLiteral("Default Windows Device"));
+    EXPECT_EQ(window->ui().WaveDevice->itemText(0), QStringLiteral("Default ALSA Device"));
     for (size_t i = 0; i < GetParam().names.size(); ++i)
         EXPECT_EQ(window->ui().WaveDevice->itemText(static_cast<int>(i) + 1).toStdString(),
                   GetParam().names[i]);

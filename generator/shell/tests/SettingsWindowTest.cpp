@@ -5,6 +5,7 @@
 #include "PresetBank.h"
 #include "SessionEnd.h"
 #include "WaveFormList.h"
+#include "WaveForms.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -177,6 +178,97 @@ TEST_F(SettingsWindow, GaplessScriptsSurvivesACloseAndIsStoredOnlyWhileOn) {
     EXPECT_EQ(stored.allKeys().size(), 9);
 }
 
+// The wave forms after the three of the design are kept by their numbers like those: through a
+// close and the next start, and in a preset and its file.
+TEST_F(SettingsWindow, TheNewWaveFormsSurviveACloseAndAPresetFile) {
+    for (const WaveFormInfo& w : waveForms()) {
+        if (w.number < 3)
+            continue;
+        SCOPED_TRACE(w.commandName);
+        window->ui().WaveForm->setCurrentIndex(w.number);
+        emit window->ui().WaveForm->activated(w.number);
+        window->ui().Exit1->trigger();
+        {
+            const QSettings stored(settingsFile(), QSettings::IniFormat);
+            EXPECT_EQ(stored.value("WaveForm").toString(), QString::number(w.number));
+        }
+        window = makeWindow({"Card A", "Card B"});
+        EXPECT_EQ(window->ui().WaveForm->currentIndex(), w.number);
+        EXPECT_EQ(window->ui().WaveForm->currentText(), QString::fromUtf8(w.listText));
+    }
+    showAndActivate();
+    window->ui().Store->trigger();
+    const int last = static_cast<int>(waveForms().size()) - 1;
+    EXPECT_EQ(window->presets().slot(1).WaveForm, last);
+    const QString path = file("waves.tnp");
+    answerFileDialog(path);
+    window->ui().SaveSweepSettingsAs1->trigger();
+    const std::string saved = readFile(path);
+    // Slot 1: ..., the level "100", the wave form's number, the loop "True", ...
+    EXPECT_NE(saved.find("\r\n100\r\n" + std::to_string(last) + "\r\nTrue\r\n"), std::string::npos);
+    window->ui().WaveForm->setCurrentIndex(0);
+    answerFileDialog(path);
+    window->ui().LoadSweepSettings1->trigger();
+    window->ui().Mem1->click();
+    EXPECT_EQ(window->ui().WaveForm->currentIndex(), last);
+    EXPECT_TRUE(watcher.seen().empty());
+}
+
+// The high rates and wide resolutions follow the lists' items of old: chosen as a user does, they
+// survive a close and a new start, stored beside "Fs" and "SoundQ" (which hold the nearest items of
+// old); the sample rate and the output's encoding follow them.
+TEST_F(SettingsWindow, TheHighRatesAndWideResolutionsSurviveARestart) {
+    const auto choose = [](QComboBox* list, const QString& text) {
+        const int index = list->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    };
+    QStringList bandwidths, resolutions;
+    for (int i = 0; i < window->ui().FSList->count(); ++i)
+        bandwidths << window->ui().FSList->itemText(i);
+    for (int i = 0; i < window->ui().cboSoundQuality->count(); ++i)
+        resolutions << window->ui().cboSoundQuality->itemText(i);
+    EXPECT_EQ(bandwidths.join(u' ').toStdString(), "5512.5 11025 22050 24000 48000 88200 96000");
+    EXPECT_EQ(resolutions.join(u' ').toStdString(), "8 bit 16 bit 24 bit 32 bit float");
+
+    const struct {
+        const char* bandwidth;
+        const char* resolution;
+        int rate;
+        SampleEncoding encoding;
+        int fs, soundQ; // as stored for programs that know only the items of old
+        const char* high;
+    } cases[] = {
+        {"96000", "24 bit", 192000, SampleEncoding::Signed24, 4, 1, "HighFs=6 HighSoundQ=2"},
+        {"88200", "float", 176400, SampleEncoding::Float32, 4, 1, "HighFs=5 HighSoundQ=4"},
+        {"22050", "32 bit", 44100, SampleEncoding::Signed32, 2, 1, "HighSoundQ=3"},
+        {"11025", "16 bit", 22050, SampleEncoding::Signed16, 1, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.high);
+        choose(window->ui().FSList, QString::fromLatin1(c.bandwidth));
+        choose(window->ui().cboSoundQuality, QString::fromLatin1(c.resolution));
+        EXPECT_EQ(window->core().sampleRate(), c.rate);
+        window->ui().Exit1->trigger();
+        {
+            const QSettings stored(settingsFile(), QSettings::IniFormat);
+            EXPECT_EQ(stored.value("Fs").toInt(), c.fs);
+            EXPECT_EQ(stored.value("SoundQ").toInt(), c.soundQ);
+            QStringList high;
+            for (const QString& key : stored.allKeys())
+                if (key.startsWith(u"High"))
+                    high << key + u'=' + stored.value(key).toString();
+            EXPECT_EQ(high.join(u' ').toStdString(), c.high);
+        }
+        window = makeWindow({"Card A", "Card B"});
+        EXPECT_EQ(window->ui().FSList->currentText().toStdString(), c.bandwidth);
+        EXPECT_EQ(window->ui().cboSoundQuality->currentText().toStdString(), c.resolution);
+        EXPECT_EQ(window->core().sampleRate(), c.rate);
+        EXPECT_EQ(window->core().output().sampleEncoding(), c.encoding);
+    }
+}
+
 TEST_F(SettingsWindow, AnIndexOutsideItsListStartsWithTheDefaults) {
     QDir().mkpath(configHome.path() + QStringLiteral("/Vestrel"));
     {
@@ -252,8 +344,6 @@ TEST_F(SettingsWindow, RenameInPlace) {
     QTest::keyClick(window->ui().Mem2Edit, Qt::Key_End);
     QTest::keyClicks(window->ui().Mem2Edit, QStringLiteral(" Bass"));
     window->ui().Mem2Edit->insert(QStringLiteral(" – tief")); // typed with a compose key
-    QTest::keyClick(window->ui().Mem2Edit, Qt::Key_Escape);
-    EXPECT_TRUE(window->ui().Mem2Edit->isVisible()) << "Escape does nothing";
     QTest::keyClick(window->ui().Mem2Edit, Qt::Key_Return);
     EXPECT_FALSE(window->ui().Mem2Edit->isVisible());
     EXPECT_FALSE(window->ui().Mem2Edit->isEnabled());
@@ -269,6 +359,15 @@ TEST_F(SettingsWindow, RenameInPlace) {
     EXPECT_FALSE(window->ui().Mem4Edit->isVisible());
     EXPECT_EQ(window->ui().Memory4->text(), QString());
     EXPECT_EQ(window->presets().slot(4).Name, "");
+
+    // Escape cancels: the box closes and the button and the slot keep their names.
+    window->ui().Rename->trigger();
+    EXPECT_TRUE(waitFor([this] { return window->ui().Mem1Edit->hasFocus(); }));
+    QTest::keyClicks(window->ui().Mem1Edit, QStringLiteral(" neu"));
+    QTest::keyClick(window->ui().Mem1Edit, Qt::Key_Escape);
+    EXPECT_FALSE(window->ui().Mem1Edit->isVisible());
+    EXPECT_EQ(window->ui().Mem1->text(), QStringLiteral("Speicher 1"));
+    EXPECT_EQ(window->presets().slot(1).Name, "Memory 1");
 
     // The ON/OFF button is the default button again.
     window->ui().fEdit->setFocus();

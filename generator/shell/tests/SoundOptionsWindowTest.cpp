@@ -13,14 +13,17 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <fstream>
+#include <map>
 
 namespace tovin::testing {
 namespace {
@@ -47,6 +50,7 @@ protected:
             dialog->edtRampMs->setValue(options.rampMs);
         dialog->chkExactLength->setChecked(options.exactLength);
         dialog->chkBandLimited->setChecked(options.bandLimited);
+        dialog->chkDither->setChecked(options.dither);
         dialog->btnOK->click();
         ASSERT_FALSE(dialog->isVisible());
     }
@@ -76,6 +80,8 @@ TEST_F(SoundOptionsWindow, TheOptionsMenuOpensTheGermanDialogOverTheWindow) {
     EXPECT_FALSE(dialog->chkRamp->isChecked());
     EXPECT_FALSE(dialog->chkExactLength->isChecked());
     EXPECT_FALSE(dialog->chkBandLimited->isChecked());
+    EXPECT_FALSE(dialog->chkDither->isChecked());
+    EXPECT_EQ(dialog->chkDither->text(), QStringLiteral("&Dither bei 8 und 16 bit (TPDF)"));
     EXPECT_EQ(dialog->edtRampMs->value(), 5);
     EXPECT_FALSE(dialog->edtRampMs->isEnabled());
     dialog->chkRamp->click();
@@ -84,16 +90,17 @@ TEST_F(SoundOptionsWindow, TheOptionsMenuOpensTheGermanDialogOverTheWindow) {
 
     // A screen reader's names and descriptions, each control its own.
     QStringList names;
-    for (QWidget* w : std::initializer_list<QWidget*>{dialog->chkRamp, dialog->edtRampMs,
-                                                      dialog->chkExactLength, dialog->chkBandLimited,
-                                                      dialog->btnOK, dialog->btnCancel, dialog->btnHelp}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             dialog->chkRamp, dialog->edtRampMs, dialog->chkExactLength, dialog->chkBandLimited,
+             dialog->chkDither, dialog->btnOK, dialog->btnCancel, dialog->btnHelp}) {
         EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
         names << w->accessibleName();
     }
     names.removeDuplicates();
-    EXPECT_EQ(names.size(), 7);
-    for (QWidget* w : std::initializer_list<QWidget*>{dialog->chkRamp, dialog->edtRampMs,
-                                                      dialog->chkExactLength, dialog->chkBandLimited})
+    EXPECT_EQ(names.size(), 8);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{dialog->chkRamp, dialog->edtRampMs, dialog->chkExactLength,
+                                         dialog->chkBandLimited, dialog->chkDither})
         EXPECT_FALSE(w->accessibleDescription().isEmpty()) << w->objectName().toStdString();
 
     // Abbrechen changes nothing.
@@ -109,6 +116,8 @@ TEST_F(SoundOptionsWindow, OkAppliesWhatTheDialogShowsAndItShowsItAgain) {
         {.bandLimited = true},
         {.rampMs = 50, .exactLength = true, .bandLimited = true},
         {.rampMs = 1},
+        {.dither = true},
+        {.rampMs = 5, .dither = true},
         {},
     };
     for (const SignalOptions& c : cases) {
@@ -147,6 +156,44 @@ TEST_F(SoundOptionsWindow, HilfeF1AndF1OnTheMenuItemOpenTheOptionsPage) {
     QCoreApplication::sendEvent(menu, &menuF1);
     EXPECT_EQ(openedHelp,
               (std::vector<std::string>{"klangoptionen.html", "klangoptionen.html", "klangoptionen.html"}));
+}
+
+// Every option of the dialog has an Alt key of its own, and each reaches its control.
+TEST_F(SoundOptionsWindow, EveryOptionHasItsOwnAltKey) {
+    showAndActivate();
+    TfrmSoundOptions* dialog = openDialog();
+    ASSERT_TRUE(waitFor([dialog] { return dialog->isActiveWindow(); }));
+    std::map<QString, QStringList> owners; // mnemonic -> the texts that carry it
+    const auto note = [&](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        EXPECT_FALSE(key.isEmpty()) << text.toStdString() << " has no Alt key";
+        if (!key.isEmpty())
+            owners[key.toString()].append(text);
+    };
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        if (qobject_cast<QCheckBox*>(b) || b == dialog->btnHelp)
+            note(b->text());
+    for (QGroupBox* g : dialog->findChildren<QGroupBox*>())
+        if (g->isCheckable())
+            note(g->title());
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->buddy())
+            note(l->text());
+    for (const auto& [key, texts] : owners)
+        EXPECT_EQ(texts.size(), 1) << key.toStdString() << ": " << texts.join(u", ").toStdString();
+
+    // The keys as a user presses them.
+    auto* stereo = dialog->findChild<StereoOptionsBox*>();
+    auto* gapless = dialog->findChild<QCheckBox*>(QStringLiteral("chkGaplessScripts"));
+    dialog->chkRamp->setChecked(true);
+    QTest::keyClick(dialog, Qt::Key_L, Qt::AltModifier);
+    EXPECT_TRUE(dialog->edtRampMs->hasFocus()) << "Alt+L: the ramp's length";
+    QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+    // A button's Alt key clicks it the way the toolkit animates a click: a moment later.
+    EXPECT_TRUE(waitFor([gapless] { return gapless->isChecked(); })) << "Alt+R: gapless scripts";
+    QTest::keyClick(dialog, Qt::Key_Z, Qt::AltModifier);
+    EXPECT_TRUE(waitFor([stereo] { return stereo->isChecked(); })) << "Alt+Z: the stereo group";
+    dialog->btnCancel->click();
 }
 
 // The per-ear group and "Lückenlose Skripte" sit in the same dialog: OK hands their values to the
@@ -188,7 +235,7 @@ TEST_F(SoundOptionsWindow, TheStereoGroupAndTheGaplessBoxApplyOnOkOnly) {
 // Chosen options are stored when the window closes, under their own keys, and the next window
 // starts with them.
 TEST_F(SoundOptionsWindow, ChosenOptionsAreStoredAndReadAtTheNextStart) {
-    const SignalOptions chosen{.rampMs = 8, .bandLimited = true};
+    const SignalOptions chosen{.rampMs = 8, .bandLimited = true, .dither = true};
     choose(chosen);
     window->close();
     QFile file(configHome.path() + QStringLiteral("/Vestrel/Tovin Generator.conf"));
@@ -197,6 +244,7 @@ TEST_F(SoundOptionsWindow, ChosenOptionsAreStoredAndReadAtTheNextStart) {
     EXPECT_TRUE(lines.contains("RampMs=8"));
     EXPECT_TRUE(lines.contains("BandLimited=1"));
     EXPECT_FALSE(lines.contains("ExactLength=1"));
+    EXPECT_TRUE(lines.contains("Dither=1"));
 
     window = makeWindow({"Card A"});
     EXPECT_EQ(window->signalOptions(), chosen);
@@ -259,6 +307,21 @@ TEST_F(SoundOptionsWindow, AWindowWithOptionsPlaysWhatRenderWritesWithThem) {
     const std::string plain = playInWindow({});
     EXPECT_TRUE(plain == render({}));
     EXPECT_NE(plain.size(), clean.size());
+
+    // Dither, and a wide resolution with a high rate chosen in the window's lists.
+    const std::string dithered = playInWindow({.dither = true});
+    EXPECT_TRUE(dithered == render({QStringLiteral("--dither")}));
+    EXPECT_NE(dithered, plain);
+    for (const auto& [list, text] : {std::pair{window->ui().cboSoundQuality, QStringLiteral("24 bit")},
+                                     std::pair{window->ui().FSList, QStringLiteral("96000")}}) {
+        list->setCurrentIndex(list->findText(text));
+        emit list->activated(list->currentIndex());
+    }
+    const std::string wide = playInWindow({.dither = true});
+    EXPECT_EQ(wide.size() % 3, 0u);
+    EXPECT_TRUE(wide == render({QStringLiteral("--resolution"), QStringLiteral("24"),
+                                QStringLiteral("--bandwidth"), QStringLiteral("96000")}))
+        << "dither does nothing at 24 bits";
     window->setScriptDialog(nullptr);
 }
 

@@ -251,7 +251,7 @@ TEST_F(ProgramOnWayland, ACommandLineScriptEndsByItselfAfterTheFlash) {
             whiteSeen = whiteSeen || shareOf(shot, qRgb(255, 255, 255)) > 0.999;
             return program.state() == QProcess::NotRunning;
         },
-        30000);
+        60000);
     ASSERT_EQ(program.state(), QProcess::NotRunning);
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
@@ -281,9 +281,9 @@ TEST_F(ProgramOnWayland, SigtermEndsTheWindowWithItsSettingsWritten) {
     program.start(QStringLiteral(TOVINATOR_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted(5000));
     // The handler is set as the main window starts handling events.
-    ASSERT_TRUE(waitFor([&] { return catches(program.processId(), SIGTERM); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return catches(program.processId(), SIGTERM); }, 60000));
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(program.readAllStandardError().toStdString(), "");

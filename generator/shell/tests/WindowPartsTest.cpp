@@ -77,7 +77,8 @@ TEST_F(WaveFormItem, PictureSitsAt2By3WithRedSeeThroughAndTextAfterIt) {
 }
 
 TEST_F(WaveFormItem, GlyphsAreOurSixteenPixelWaves) {
-    for (const char* name : {"SINE", "SQUARE", "TRIANGULAR"}) {
+    for (const WaveFormInfo& w : waveForms()) {
+        const char* name = w.glyph;
         const QImage glyph = loadGlyph(QString::fromLatin1(name)).toImage();
         ASSERT_EQ(glyph.size(), QSize(16, 16)) << name;
         int bright = 0;

@@ -4,6 +4,7 @@
 
 #include "Startup.h"
 #include "TAboutBox.h"
+#include "TfrmFrequencySlider.h"
 #include "TfrmScript.h"
 #include "TfrmStartSplash.h"
 #include "WindowFrame.h"
@@ -142,6 +143,23 @@ TEST_F(OnX, CaptionsAndFrameButtonsAreExactlyTheWindowsOwn) {
     }
     box.hide();
     s.script->hide();
+    s.about->hide();
+}
+
+// The windows a user meets show the program's icon, the slider window ("Frequency Control") too.
+TEST_F(OnX, EveryWindowShowsTheProgramsIcon) {
+    Started s = start();
+    s.main->show();
+    s.startup->frequencySlider()->show();
+    s.about->show();
+    QGuiApplication::sync();
+    // The icon as the server holds it: width, height, then the pixels, for each size.
+    const std::vector<std::uint32_t> icon = observer->cardinals(id(s.main), "_NET_WM_ICON", 1u << 20);
+    ASSERT_GE(icon.size(), 2u + 16u * 16u);
+    for (QWidget* w : std::initializer_list<QWidget*>{s.startup->frequencySlider(), s.about})
+        EXPECT_EQ(observer->cardinals(id(w), "_NET_WM_ICON", 1u << 20), icon)
+            << w->windowTitle().toStdString();
+    s.startup->frequencySlider()->hide();
     s.about->hide();
 }
 
