@@ -43,9 +43,13 @@ public:
         const QString root = m_dir.path();
         for (const char* folder :
              {"/home/.config/pipewire/pipewire.conf.d", "/home/.config/wireplumber/main.lua.d",
-              "/home/.config/wireplumber/bluetooth.lua.d", "/run", "/state", "/data"})
+              "/home/.config/wireplumber/bluetooth.lua.d", "/run/pulse", "/state", "/data"})
             QDir().mkpath(root + folder);
-        QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // pipewire-pulse looks for its folder and then makes it, and takes a folder that appeared
+        // between the two (made by the first pactl that asks whether the server is up) for an
+        // error: the folder is there before either starts.
+        for (const char* folder : {"/run", "/run/pulse"})
+            QFile::setPermissions(root + folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const char* name :
              {"PULSE_SERVER", "PULSE_SINK", "DISPLAY", "WAYLAND_DISPLAY", "ALSA_CONFIG_PATH",
               "PIPEWIRE_REMOTE", "PIPEWIRE_RUNTIME_DIR", "PIPEWIRE_CONFIG_DIR", "PIPEWIRE_PROPS",
