@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -21,6 +22,9 @@ inline QCoreApplication& app() {
 }
 
 // Runs the event loop until `done` holds or `timeoutMs` has passed; returns whether it holds.
+// `done` is asked again after every pass over the events that were due, so a test sees the state it
+// waits for as it comes about, however many events a fast machine would run in a given time; only
+// a loop with nothing to do sleeps between passes.
 inline bool runUntil(const std::function<bool()>& done, int timeoutMs) {
     app();
     QElapsedTimer clock;
@@ -28,8 +32,9 @@ inline bool runUntil(const std::function<bool()>& done, int timeoutMs) {
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
+        QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+        if (!events || !events->processEvents(QEventLoop::AllEvents))
+            QThread::msleep(1);
     }
     return true;
 }

@@ -73,8 +73,9 @@ private:
     std::function<bool(QWidget*)> m_handler;
 };
 
-// Processes events until `done` holds or the time is up; returns whether it holds.
-inline bool waitFor(const std::function<bool()>& done, int milliseconds = 3000) {
+// Processes events until `done` holds or the time is up; returns whether it holds. The default is a
+// bound that only catches a hang: a busy machine with two cores may take its time.
+inline bool waitFor(const std::function<bool()>& done, int milliseconds = 10000) {
     return tovin::test::runUntil(done, milliseconds);
 }
 

@@ -15,9 +15,12 @@
 #include <QVariantMap>
 
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +177,23 @@ private:
         return {};
     }
 
+    // Whether a server listens on the socket at `path`.
+    static bool takesConnections(const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un address{};
+        if (name.size() >= static_cast<qsizetype>(sizeof(address.sun_path)))
+            return false;
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        const bool connected =
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(fd);
+        return connected;
+    }
+
     // One member of the group; the first one leads it.
     bool startProcess(QProcess& process, const QString& program, const QStringList& arguments,
                       const char* logName) {
@@ -200,7 +220,10 @@ private:
             !m_bus.waitForReadyRead(5000))
             return;
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
+        // The session manager and pipewire-pulse connect to PipeWire once, as they start: they
+        // follow it once it takes connections, however long a busy machine takes to start it.
         if (!startProcess(m_pipewire, QStringLiteral("pipewire"), {}, "pipewire") ||
+            !runUntil([&] { return takesConnections(m_dir.path() + "/run/pipewire-0"); }, 20000) ||
             !startProcess(m_wireplumber, QStringLiteral("wireplumber"), {}, "wireplumber") ||
             !startProcess(m_pulse, QStringLiteral("pipewire-pulse"), {}, "pipewire-pulse"))
             return;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace tovin::test {
@@ -17,7 +18,8 @@ namespace tovin::test {
 // Records the test server's null sink ("tovin_test") as 16-bit samples at 44100/s with parec, mono
 // or as interleaved frames of `channels` channels; or, made with Wide, as 32-bit samples at the
 // rate given (a sink made at that format and rate hands them over unconverted).
-// Each block read keeps the monotonic time it arrived, for latency measurements.
+// Each block read keeps the monotonic time it arrived; when the sink played a frame is better told
+// by timeOfFrame.
 class PulseRecorder {
 public:
     static constexpr int kRate = 44100;
@@ -47,8 +49,10 @@ public:
     // recording to be connected, as no samples flow while the sink sleeps.
     void recordPassively() { m_passive = true; }
 
-    // Starts parec and waits until samples flow; false when it cannot record.
-    bool start(int timeoutMs = 5000) {
+    // Starts parec and waits until samples flow; false when it cannot record (parec's own message
+    // is on the test's standard error). A fresh null sink runs in steps of up to 2 s, so the first
+    // samples can take that long on any machine; the bound only catches a recorder that hangs.
+    bool start(int timeoutMs = 30000) {
         QStringList args{"-d",           "tovin_test.monitor", "--format=s16le",
                          "--rate=44100", "--channels=1",       "--raw"};
         args[4] = QStringLiteral("--channels=%1").arg(m_channels);
@@ -63,13 +67,41 @@ public:
             env.insert(QStringLiteral("PULSE_PROP"), QStringLiteral("node.passive=true"));
             m_process.setProcessEnvironment(env);
         }
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start("parec", args);
         if (!m_process.waitForStarted(timeoutMs))
             return false;
         if (m_passive)
             return runUntil([] { return recordingConnected(); }, timeoutMs);
-        return runUntil([&] { return recorded() >= static_cast<std::size_t>(rate() / 10); }, timeoutMs);
+        const auto flowing = [&] { return recorded() >= static_cast<std::size_t>(rate() / 10); };
+        return runUntil([&] { return flowing() || m_process.state() != QProcess::Running; }, timeoutMs) &&
+               flowing();
     }
+
+    // A recording that keeps the sink awake (not a passive one) holds every frame the sink plays,
+    // and the sink plays on the clock: so frame f was played at zero + f / rate. No block arrives
+    // before its sound was played, so the block that came soonest after its sound fixes `zero` best
+    // (within the sink's own step, a few milliseconds); a block that a busy machine delivers late
+    // changes nothing.
+    // When the sink played `frame`, on the recorder's clock, and which frame it played at `clockNs`.
+    qint64 timeOfFrame(std::size_t frame) const {
+        return m_blocks.empty() ? -1 : m_zeroNs + static_cast<qint64>(frame) * 1'000'000'000 / rate();
+    }
+    std::size_t frameAt(qint64 clockNs) const {
+        return clockNs > m_zeroNs ? static_cast<std::size_t>((clockNs - m_zeroNs) * rate() / 1'000'000'000)
+                                  : 0;
+    }
+
+    // Waits until the recording holds what the sink played up to `clockNs` and `marginMs` more,
+    // however late a busy machine delivers it; false only when the recorder has gone.
+    bool waitUntilRecorded(qint64 clockNs, int marginMs = 300, int timeoutMs = 30000) {
+        const qint64 until = clockNs + qint64{marginMs} * 1'000'000;
+        return runUntil([&] { return frames() >= frameAt(until) || m_process.state() != QProcess::Running; },
+                        timeoutMs) &&
+               frames() >= frameAt(until);
+    }
+    // The same for what the sink has played until now: the tail of a sound that has just ended.
+    bool waitForTail(int marginMs = 300) { return waitUntilRecorded(m_clock.nsecsElapsed(), marginMs); }
 
     void stop() {
         if (m_process.state() == QProcess::NotRunning)
@@ -85,6 +117,7 @@ public:
     const std::vector<std::int16_t>& samples() const { return m_samples; }
     const std::vector<std::int32_t>& wideSamples() const { return m_wide; }
     int rate() const { return m_wideRate > 0 ? m_wideRate : kRate; }
+    std::size_t frames() const { return recorded() / static_cast<std::size_t>(m_channels); }
     const std::vector<Block>& blocks() const { return m_blocks; }
 
 private:
@@ -107,7 +140,7 @@ private:
             std::memcpy(m_wide.data() + old, m_carry.constData(), static_cast<std::size_t>(whole));
             m_carry.remove(0, whole);
             if (whole > 0)
-                m_blocks.push_back({m_wide.size(), m_clock.nsecsElapsed()});
+                arrived(m_wide.size());
             return;
         }
         const qsizetype whole = m_carry.size() / 2 * 2;
@@ -116,7 +149,13 @@ private:
         std::memcpy(m_samples.data() + old, m_carry.constData(), static_cast<std::size_t>(whole));
         m_carry.remove(0, whole);
         if (whole > 0)
-            m_blocks.push_back({m_samples.size(), m_clock.nsecsElapsed()});
+            arrived(m_samples.size());
+    }
+
+    void arrived(std::size_t endSample) {
+        m_blocks.push_back({endSample, m_clock.nsecsElapsed()});
+        m_zeroNs = std::min(m_zeroNs, m_blocks.back().arrivedNs -
+                                          static_cast<qint64>(frames()) * 1'000'000'000 / rate());
     }
 
     const QElapsedTimer& m_clock;
@@ -129,6 +168,7 @@ private:
     QByteArray m_carry;
     std::vector<std::int16_t> m_samples;
     std::vector<Block> m_blocks;
+    qint64 m_zeroNs = std::numeric_limits<qint64>::max(); // when the sink played the first frame
 };
 
 // Where the sound is in a recording, and its frequency by rising zero crossings.

@@ -364,7 +364,7 @@ TEST_F(EditorFiles, ASignalClosesAsExitDoesAndAsksAboutChanges) {
         boxes.clear();
         answerMessageBoxes(c.answer);
         ASSERT_EQ(::raise(c.signal), 0);
-        waitFor([this] { return !window->isVisible() || !boxes.empty(); }, 2000);
+        waitFor([this] { return !window->isVisible() || !boxes.empty(); });
         waitFor([this] { return !window->isVisible(); }, 200);
         EXPECT_EQ(!window->isVisible(), c.closed);
         EXPECT_EQ(boxes.size(), c.change ? 1u : 0u);

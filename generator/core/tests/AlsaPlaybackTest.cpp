@@ -121,7 +121,7 @@ TEST(AlsaPlayback, NonLoopingToneIsHeardAtItsFrequencyAndEndsByItself) {
         ASSERT_TRUE(g.waitForStop(15000)) << "the output must end by itself";
         EXPECT_FALSE(g.view.ledRunning);
         EXPECT_TRUE(g.view.settingsEnabled);
-        runUntil([] { return false; }, 400); // the sink's tail
+        ASSERT_TRUE(recorder.waitForTail(400));
         recorder.stop();
 
         const ToneAnalysis tone = analyseTone(recorder.samples(), PulseRecorder::kRate);
@@ -156,7 +156,7 @@ TEST(AlsaPlayback, SmallestBuffersPlayAndEndByThemselves) {
         EXPECT_GE(g.fills, 22);
         if (!listened)
             continue;
-        runUntil([] { return false; }, 300);
+        ASSERT_TRUE(recorder.waitForTail());
         recorder.stop();
         const ToneAnalysis tone = analyseTone(recorder.samples(), PulseRecorder::kRate);
         ASSERT_TRUE(tone.found);
@@ -181,8 +181,8 @@ TEST(AlsaPlayback, UnderrunsAreRecoveredWithoutEndingTheTone) {
     EXPECT_GE(g.core.output().backend().underrunCount(), 1);
     EXPECT_TRUE(g.core.playing());
     const int fillsBefore = g.fills;
-    runUntil([] { return false; }, 300);
-    EXPECT_GT(g.fills, fillsBefore) << "playing goes on after the underrun";
+    EXPECT_TRUE(runUntil([&] { return g.fills > fillsBefore; }, 5000))
+        << "playing goes on after the underrun";
     g.core.switchOnOrOff();
     ASSERT_TRUE(g.waitForStop(5000));
     EXPECT_FALSE(g.running());
@@ -296,20 +296,14 @@ qint64 longestStallWhileRunning(int ms) {
     return std::max(longest, clock.elapsed() - last);
 }
 
-// The recording from `fromNs` (on the recorder's clock) on.
+// The recording of what the sink played from `fromNs` (on the recorder's clock) on.
 std::vector<std::int16_t> recordedSince(const PulseRecorder& recorder, qint64 fromNs) {
-    std::size_t first = recorder.samples().size();
-    for (const auto& block : recorder.blocks()) {
-        if (block.arrivedNs >= fromNs) {
-            first = block.endSample;
-            break;
-        }
-    }
+    const std::size_t first = std::min(recorder.frameAt(fromNs), recorder.samples().size());
     return {recorder.samples().begin() + static_cast<std::ptrdiff_t>(first), recorder.samples().end()};
 }
 
 // Lets the output settle for a second (`settled` runs then), listens 1.5 s more and stops the
-// recorder: what was heard after settling.
+// recorder once it holds those 1.5 s: what was heard after settling.
 ToneAnalysis heardAfterSettling(PulseRecorder& recorder, const QElapsedTimer& clock,
                                 const std::function<void()>& settled = {}) {
     runUntil([] { return false; }, 1000);
@@ -317,6 +311,7 @@ ToneAnalysis heardAfterSettling(PulseRecorder& recorder, const QElapsedTimer& cl
     if (settled)
         settled();
     runUntil([] { return false; }, 1500);
+    EXPECT_TRUE(recorder.waitUntilRecorded(clock.nsecsElapsed(), 0));
     recorder.stop();
     return analyseTone(recordedSince(recorder, settledNs), PulseRecorder::kRate);
 }
@@ -448,7 +443,7 @@ TEST(AlsaPlayback, HeavyCpuLoadCausesNoUnderrunAtTheDefaultBuffers) {
         g.core.switchOnOrOff();
         ASSERT_TRUE(g.waitForStop(5000));
     }
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(recorder.waitForTail());
     recorder.stop();
     EXPECT_TRUE(g.view.messages.empty());
     EXPECT_EQ(g.core.output().backend().underrunCount(), 0);

@@ -48,7 +48,7 @@ struct OffsetTone {
 
 struct Heard {
     int largestStep = 0;     // the largest sample-to-sample change in the last 50 ms of sound
-    double goneAfterMs = -1; // from the stop to the arrival of the last sound
+    double goneAfterMs = -1; // from the stop to when the sink played the last sound
     double stopCallMs = 0;   // how long the stop kept the caller
     int underruns = 0;
 };
@@ -71,9 +71,9 @@ template <typename Server> Heard playAndStop(int rampMs) {
     const qint64 stopNs = clock.nsecsElapsed();
     tone.core.switchOnOrOff();
     heard.stopCallMs = static_cast<double>(clock.nsecsElapsed() - stopNs) / 1e6;
-    EXPECT_TRUE(runUntil([&] { return !tone.running(); }, 2000));
+    EXPECT_TRUE(runUntil([&] { return !tone.running(); }, 10000));
     heard.underruns = tone.core.output().backend().underrunCount();
-    runUntil([] { return false; }, 500);
+    EXPECT_TRUE(recorder.waitForTail(500));
     recorder.stop();
 
     const auto& s = recorder.samples();
@@ -85,12 +85,8 @@ template <typename Server> Heard playAndStop(int rampMs) {
         sound.last > PulseRecorder::kRate / 20 ? sound.last - PulseRecorder::kRate / 20 : 1;
     for (std::size_t i = std::max<std::size_t>(from, 1); i < std::min(s.size(), sound.last + 200); ++i)
         heard.largestStep = std::max(heard.largestStep, std::abs(s[i] - s[i - 1]));
-    for (const auto& block : recorder.blocks()) {
-        if (block.endSample > sound.last) {
-            heard.goneAfterMs = static_cast<double>(block.arrivedNs - stopNs) / 1e6;
-            break;
-        }
-    }
+    // When the sink played the last sound, on its own pace (not when the recorder's block came).
+    heard.goneAfterMs = static_cast<double>(recorder.timeOfFrame(sound.last) - stopNs) / 1e6;
     return heard;
 }
 

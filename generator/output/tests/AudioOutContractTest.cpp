@@ -159,7 +159,7 @@ TEST(AudioOutContract, OnlyTrueRefillsArePlayedAfterTheFirstRound) {
 TEST(AudioOutContract, StopAtOnceDropsWhatIsQueued) {
     Rig rig({}, 3);
     ASSERT_TRUE(rig.start());
-    ASSERT_TRUE(runUntil([&] { return rig.sink->playedBytes().size() >= 4096; }, 2000));
+    ASSERT_TRUE(runUntil([&] { return rig.sink->playedBytes().size() >= 4096; }, 5000));
     const std::size_t playedAtStop = rig.sink->playedBytes().size();
     const std::size_t fillsAtStop = rig.fillSizes.size();
     rig.out.StopAtOnce();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace tovin {
@@ -78,10 +79,13 @@ TEST(PlaybackTap, HandsOverEachBufferAsItBeginsToSound) {
 
 TEST(PlaybackTap, StopsWithTheOutputAndCanBeRemoved) {
     TapRig rig(4);
-    rig.lastFill = 1000;
+    // A tone without end: only the stops below end it, however fast the sink plays.
+    rig.lastFill = std::numeric_limits<int>::max();
     rig.out.setTap(&rig.tap);
     ASSERT_TRUE(rig.out.Start());
     ASSERT_TRUE(test::runUntil([&] { return rig.tap.heard.size() >= 3; }, 5000));
+    ASSERT_TRUE(rig.out.Active());
+    ASSERT_EQ(rig.tap.stops, 0);
     rig.out.StopAtOnce();
     EXPECT_EQ(rig.tap.stops, 1) << "told at once: nothing sounds any more";
 
@@ -93,9 +97,11 @@ TEST(PlaybackTap, StopsWithTheOutputAndCanBeRemoved) {
     rig.sink->clear();
     ASSERT_TRUE(rig.out.Start());
     ASSERT_TRUE(test::runUntil([&] { return rig.sink->playedBytes().size() >= 5 * 4096; }, 5000));
+    EXPECT_TRUE(rig.out.Active());
     rig.out.StopAtOnce();
     EXPECT_TRUE(gone.heard.empty());
     EXPECT_EQ(gone.stops, 0);
+    EXPECT_EQ(rig.tap.stops, 1) << "the removed tap hears nothing of the second run either";
 }
 
 } // namespace

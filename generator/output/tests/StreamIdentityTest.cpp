@@ -138,7 +138,7 @@ std::vector<std::map<std::string, std::string>> playingStreams() {
 }
 
 // Opens the default device with `identity`, keeps it playing silence and returns the streams the
-// server lists meanwhile.
+// server lists meanwhile (as soon as it lists one).
 std::vector<std::map<std::string, std::string>> streamsWhilePlaying(const StreamIdentity& identity) {
     auto backend = makeAlsaBackend(identity);
     const AudioFormat format{1, 22050, SampleEncoding::Signed16};
@@ -148,8 +148,14 @@ std::vector<std::map<std::string, std::string>> streamsWhilePlaying(const Stream
         return {};
     const std::vector<std::uint8_t> silence(8192 * 4, 0);
     EXPECT_TRUE(backend->queue(silence.data(), static_cast<int>(silence.size()), error)) << error;
-    test::runUntil([] { return false; }, 300);
-    auto streams = playingStreams();
+    // Listed once the server has the stream, however long a busy machine takes.
+    std::vector<std::map<std::string, std::string>> streams;
+    test::runUntil(
+        [&] {
+            streams = playingStreams();
+            return !streams.empty();
+        },
+        10000);
     backend->close();
     return streams;
 }

@@ -104,7 +104,8 @@ template <typename Server> Heard playAndRecord(const std::string& script, const 
     process.start(QStringLiteral(TOVINATOR_PROGRAM),
                   QStringList{QStringLiteral("--play"), QString::fromStdString(script)} + options);
     runUntil([&] { return process.state() == QProcess::NotRunning; }, 60000);
-    runUntil([] { return false; }, 400); // the sink's tail
+    if (!recorder.waitForTail(400))
+        ADD_FAILURE() << "the recording stopped";
     recorder.stop();
     heard.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     heard.err = process.readAllStandardError().toStdString();

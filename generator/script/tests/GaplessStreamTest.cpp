@@ -66,15 +66,13 @@ std::string writeScript(const QTemporaryDir& folder, const std::string& bytes) {
     return path;
 }
 
-// When the recording first holds sound, on the recorder's clock.
+// When the sink first played sound, on the recorder's clock (by the sink's pace, not by when the
+// recorder's block arrived: a busy machine delivers blocks late).
 qint64 firstSoundNs(const PulseRecorder& recorder) {
     const std::vector<std::int16_t>& s = recorder.samples();
-    for (const PulseRecorder::Block& block : recorder.blocks()) {
-        for (std::size_t i = 0; i < block.endSample; ++i)
-            if (std::abs(s[i]) > 1000)
-                return block.arrivedNs -
-                       static_cast<qint64>(block.endSample - i) * 1'000'000'000 / PulseRecorder::kRate;
-    }
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (std::abs(s[i]) > 1000)
+            return recorder.timeOfFrame(i);
     return -1;
 }
 
@@ -116,7 +114,7 @@ TEST(GaplessStream, LabelsShowWhenTheirSoundBeginsAndTheFlashRunsOnceAtTheEnd) {
                 generator.CancelClick();
         };
         generator.Runscript(script);
-        runUntil([] { return false; }, 300);
+        ASSERT_TRUE(recorder.waitForTail());
         recorder.stop();
 
         EXPECT_TRUE(watcher.problems.empty()) << watcher.problems.front();
@@ -135,7 +133,8 @@ TEST(GaplessStream, LabelsShowWhenTheirSoundBeginsAndTheFlashRunsOnceAtTheEnd) {
         // (its period); a label shown when its line is read would come a round of buffers early.
         const double period = smallest ? 2048.0 / 22050 : 8192.0 / 22050;
         const double expected[] = {1.0, 2.0, 2.0, 3.0};
-        const double latency = static_cast<double>(watcher.events[1].ns - sound) / 1e9; // the recorder's
+        // Measured from the first tone's label, which shows when its sound begins.
+        const double latency = static_cast<double>(watcher.events[1].ns - sound) / 1e9;
         for (std::size_t i = 0; i < 4; ++i) {
             const double at = static_cast<double>(watcher.events[i + 2].ns - sound) / 1e9 - latency;
             EXPECT_GT(at, expected[i] - 0.05) << watcher.events[i + 2].what;
@@ -174,7 +173,7 @@ TEST(GaplessStream, ABandwidthChangedBetweenLinesPlaysEachLineAtItsRate) {
             generator.CancelClick();
     };
     generator.Runscript(script);
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(recorder.waitForTail());
     recorder.stop();
 
     EXPECT_TRUE(watcher.problems.empty()) << watcher.problems.front();
@@ -220,7 +219,8 @@ TEST(GaplessStream, ADeviceLostMidScriptEndsTheRunWithOneMessage) {
     generator.Runscript(script);
 
     ASSERT_TRUE(second.isValid()) << "the second line never sounded";
-    EXPECT_LT(clock.elapsed(), 10000) << "a ten-second tone: the run must end when the server goes";
+    // Counted from the second line's start, so that a slow start costs nothing.
+    EXPECT_LT(second.elapsed(), 10000) << "a ten-second tone: the run must end when the server goes";
     ASSERT_EQ(watcher.problems.size(), 1u);
     EXPECT_EQ(watcher.problems[0].rfind("Soundcard Error! The system message returned by ALSA was: \r", 0),
               0u);

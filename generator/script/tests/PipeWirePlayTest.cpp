@@ -119,7 +119,10 @@ TEST_F(PipeWirePlay, AToneThatWakesASuspendedSinkIsHeardWhole) {
         start(process, QStringList{QString::fromStdString(tone), QStringLiteral("--exact-length")} + buffers);
         ASSERT_TRUE(runUntil([&] { return process.state() == QProcess::NotRunning; }, 20000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        runUntil([] { return false; }, 300); // the sink's tail
+        // The tail: a passive recording has nothing after the sound, so no pace tells when all of it
+        // has come; the sink sleeps again after an idle second, which no delivery takes longer than.
+        ASSERT_TRUE(runUntil([] { return PipeWireServer::sinkState() == "SUSPENDED"; }, 10000))
+            << PipeWireServer::sinkState();
         const std::vector<std::int16_t> heard(
             recorder.samples().begin() + static_cast<std::ptrdiff_t>(before), recorder.samples().end());
         const ToneAnalysis a = analyseTone(heard, PulseRecorder::kRate);

@@ -63,7 +63,8 @@ TEST(ScriptOnSoundServer, ServerKilledWhileAToneOfTheScriptPlaysEndsTheRun) {
     generator.Runscript(script);
 
     ASSERT_TRUE(playing.isValid()) << "the first tone never started";
-    EXPECT_LT(run.elapsed(), 10000) << "a ten-second tone: the run must end when the server goes";
+    // Counted from the tone's start, so that a slow start costs nothing.
+    EXPECT_LT(playing.elapsed(), 10000) << "a ten-second tone: the run must end when the server goes";
     ASSERT_EQ(watcher.soundcardMessages.size(), 1u);
     const std::string reason = generator.core().output().ErrorMessage();
     EXPECT_FALSE(reason.empty());

@@ -53,7 +53,8 @@ Heard playAndRecord(const QStringList& options) {
         process.kill();
         process.waitForFinished();
     }
-    runUntil([] { return false; }, 400); // the sink's tail
+    if (!recorder.waitForTail(400))
+        ADD_FAILURE() << "the recording stopped";
     recorder.stop();
     heard.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     heard.err = process.readAllStandardError().toStdString();

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -141,15 +143,22 @@ TEST_F(SettingsStoreTest, ANonZeroBooleanReadsTrueAndIsWrittenBackAsOne) {
 }
 
 TEST_F(SettingsStoreTest, ValuesSurviveAWriteAndANewStart) {
+    // Each start a file of its own: a start reads its file once, while QSettings keeps what this
+    // process read of a file and takes a rewrite of the same size in the same millisecond (as a
+    // fast machine manages) for the file it knows.
+    int start = 0;
+    std::optional<SettingsStore> last;
     for (const StoredSettings& settings : {Changed, StoredSettings{}}) {
-        ASSERT_TRUE(store.write(settings));
+        const std::string name = "Vestrel" + std::to_string(++start) + "/Tovin Generator.conf";
+        last.emplace(QString::fromStdString(folder.path(name.c_str())));
+        ASSERT_TRUE(last->write(settings));
         MemoryToneFields nextFields;
         MemorySettingsView nextLists(nextFields);
-        ReadStoredSettings(store, nextLists, nextFields);
+        ReadStoredSettings(*last, nextLists, nextFields);
         EXPECT_EQ(CurrentSettings(nextLists, nextFields), settings);
     }
     // Exactly the nine values, under their exact names, as whole numbers.
-    const QSettings file(store.filePath(), QSettings::IniFormat);
+    const QSettings file(last->filePath(), QSettings::IniFormat);
     QStringList keys = file.allKeys();
     keys.sort();
     EXPECT_EQ(keys.join(u' ').toStdString(), "BufferSize Buffers DisableScreensaver Flashscreenwhenfinished "

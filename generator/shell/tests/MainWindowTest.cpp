@@ -145,11 +145,11 @@ TEST_F(MainWindow, AltKeysOpenTheGermanMenus) {
         {Qt::Key_D, window->ui().File1}, {Qt::Key_O, window->ui().Recall1}, {Qt::Key_H, window->ui().About1}};
     for (const auto& [key, menu] : keys) {
         QTest::keyClick(window.get(), key, Qt::AltModifier);
-        EXPECT_TRUE(waitFor([m = menu] { return m->isVisible(); }, 1000)) << menu->objectName().toStdString();
+        EXPECT_TRUE(waitFor([m = menu] { return m->isVisible(); })) << menu->objectName().toStdString();
         menu->close();
-        waitFor([m = menu] { return !m->isVisible(); }, 500);
+        waitFor([m = menu] { return !m->isVisible(); });
         window->activateWindow();
-        waitFor([this] { return window->isActiveWindow(); }, 500);
+        waitFor([this] { return window->isActiveWindow(); });
     }
 }
 
@@ -401,7 +401,7 @@ TEST_F(MainWindow, OddTextsInEveryFieldNeverBreakTheWindow) {
             QCoreApplication::processEvents();
             if (window->core().playing())
                 window->OnButtonClick();
-            EXPECT_TRUE(waitFor([this] { return !window->core().playing(); }, 1000))
+            EXPECT_TRUE(waitFor([this] { return !window->core().playing(); }))
                 << field->objectName().toStdString() << " '" << text.toStdString() << "'";
             for (const std::string& message : watcher.take())
                 EXPECT_NE(message.find("is not a valid"), std::string::npos)

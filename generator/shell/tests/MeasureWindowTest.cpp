@@ -114,18 +114,24 @@ TEST(MeasureWindow, MeasuresTheLoopbackAndDividesAReferenceOut) {
     EXPECT_EQ(dialog->barProgress->value(), dialog->barProgress->maximum());
     EXPECT_TRUE(dialog->btnSaveCsv->isEnabled());
 
-    // What the X server shows of the picture: the response's colour across the upper panel.
-    waitFor([] { return false; }, 300); // painted
+    // What the X server shows of the picture: the response's colour across the upper panel, once
+    // the picture has been painted there (however long a busy machine takes).
     const QPoint at = dialog->imgResponse->mapTo(dialog, QPoint(0, 0));
-    const QImage shown = dialog->screen()
-                             ->grabWindow(dialog->winId(), at.x(), at.y(), dialog->imgResponse->width(),
-                                          dialog->imgResponse->height())
-                             .toImage();
     int blue = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x0 = 0; x0 < shown.width(); ++x0)
-            blue += shown.pixel(x0, y) == qRgb(20, 70, 170);
-    EXPECT_GT(blue, shown.width() / 2);
+    int width = 0;
+    EXPECT_TRUE(waitFor([&] {
+        const QImage shown = dialog->screen()
+                                 ->grabWindow(dialog->winId(), at.x(), at.y(), dialog->imgResponse->width(),
+                                              dialog->imgResponse->height())
+                                 .toImage();
+        blue = 0;
+        width = shown.width();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x0 = 0; x0 < shown.width(); ++x0)
+                blue += shown.pixel(x0, y) == qRgb(20, 70, 170);
+        return blue > width / 2;
+    })) << blue
+        << " pixels of the response's colour";
 
     // Kept as the reference, the same path measures flat.
     dialog->btnKeepReference->click();

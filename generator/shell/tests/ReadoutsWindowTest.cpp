@@ -206,7 +206,9 @@ TEST_F(Readouts, ATonePlayingOnceShowsItsTimeLeft) {
     for (const QString& text : seen)
         counted = counted || text == QStringLiteral("noch 0:03") || text == QStringLiteral("noch 0:02");
     EXPECT_TRUE(counted) << (seen.empty() ? std::string() : seen.back().toStdString());
-    EXPECT_FALSE(left->isVisibleTo(window.get())) << "gone with the tone";
+    // The window hears of the end after the output has stopped, however soon a fast machine looks.
+    EXPECT_TRUE(tovin::test::runUntil([&] { return !left->isVisibleTo(window.get()); }, 10000))
+        << "gone with the tone";
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tovin Generator 3.4")) << "the caption stays";
 
     // A loop has no end: nothing is shown.

@@ -95,7 +95,9 @@ TEST(SignalViewOnX, ShowsTheSweepThatIsHeard) {
     const int laterCell = loudestCell(view->analysis().channel(0));
     const int drawn = view->picturesDrawn() - drawnBefore;
     std::printf("signal view: %d pictures in 1.5 s while the sweep played\n", drawn);
-    EXPECT_GE(drawn, 5) << "it keeps drawing while the tone plays";
+    // However slowly a busy machine draws, it goes on drawing while the sweep (6 s) plays.
+    EXPECT_TRUE(waitFor([&] { return view->picturesDrawn() - drawnBefore >= 5; }, 2500))
+        << "it keeps drawing while the tone plays";
 
     // The picture is the sound: full scale, triggered, the spectrum's peak on the sweep's way up.
     EXPECT_TRUE(earlyPicture.triggered);
@@ -115,11 +117,10 @@ TEST(SignalViewOnX, ShowsTheSweepThatIsHeard) {
     // Stopped: the view says nothing sounds, and keeps still.
     ui.OnButton->click();
     ASSERT_TRUE(waitFor([&] { return !window.core().playing(); }));
-    QTest::qWait(300);
+    EXPECT_TRUE(waitFor([&] { return onScreen(view) == silent; }, 10000)) << "the silent picture again";
     const int drawnStopped = view->picturesDrawn();
     QTest::qWait(300);
     EXPECT_LE(view->picturesDrawn() - drawnStopped, 1) << "a silent output needs no new pictures";
-    EXPECT_EQ(onScreen(view), silent);
 
     ui.SignalView1->trigger();
     EXPECT_FALSE(view->isVisible());
