@@ -80,8 +80,8 @@ TEST_F(SignalViewWindowTest, TheCheckMarkIsStoredBesideTheSliders) {
     EXPECT_TRUE(item()->isChecked());
     EXPECT_EQ(view(), nullptr) << "not before the main window is shown";
     showAndActivate();
-    ASSERT_NE(view(), nullptr);
-    EXPECT_TRUE(view()->isVisible());
+    // It follows once the main window is exposed, which may come after the main window is active.
+    ASSERT_TRUE(waitFor([&] { return view() && view()->isVisible(); }));
 
     // Closed by the user, it is not stored: the file holds the nine again.
     view()->close();
