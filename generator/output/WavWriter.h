@@ -82,7 +82,7 @@ private:
     // The header's layout for the format.
     std::int64_t m_headerBytes = 44;
     std::int64_t m_dataSizeAt = 40;
-    std::int64_t m_factAt = -1; // the fact chunk's frame count, where there is one
+    std::int64_t m_factAt = -1;     // the fact chunk's frame count, where there is one
     std::int64_t m_writtenBack = 0; // the bytes handed to the disk so far (startWriteBack)
 };
 

@@ -189,8 +189,8 @@ std::vector<DeviceCalibration> readCalibrations(const QSettings& file) {
         const std::optional<int> frequency = wholeNumber(file.value(calibrationKey(n, "Frequency")));
         const QVariant ceilingValue = file.value(calibrationKey(n, "Ceiling"));
         const std::optional<int> ceiling = wholeNumber(ceilingValue);
-        if (device.typeId() != QMetaType::QString || !unit || (*unit != 0 && *unit != 1) || !reading || !level ||
-            !frequency || (ceilingValue.isValid() && !ceiling))
+        if (device.typeId() != QMetaType::QString || !unit || (*unit != 0 && *unit != 1) || !reading ||
+            !level || !frequency || (ceilingValue.isValid() && !ceiling))
             continue;
         DeviceCalibration c;
         c.device = QUrl::fromPercentEncoding(device.toString().toLatin1()).toStdString();

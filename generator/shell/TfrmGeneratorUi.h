@@ -113,10 +113,10 @@ struct TfrmGeneratorUi {
     QAction* DisableScreensaver = nullptr;
     QAction* Flashscreenwhenfinished1 = nullptr;
     QAction* OnOff1 = nullptr;
-    QAction* SoundOptions1 = nullptr; // opens the sound options dialog
-    QAction* NoteEntry1 = nullptr;    // a note typed into a frequency field becomes its frequency
-    QAction* ConcertPitch1 = nullptr; // the frequency of A4 for the note names
-    QAction* Calibrate1 = nullptr;    // opens the calibration dialog
+    QAction* SoundOptions1 = nullptr;    // opens the sound options dialog
+    QAction* NoteEntry1 = nullptr;       // a note typed into a frequency field becomes its frequency
+    QAction* ConcertPitch1 = nullptr;    // the frequency of A4 for the note names
+    QAction* Calibrate1 = nullptr;       // opens the calibration dialog
     QAction* MeasureResponse1 = nullptr; // opens the frequency response measurement
     QMenu* About1 = nullptr;
     QAction* Help1 = nullptr;

@@ -36,10 +36,11 @@ void fillBuffers(benchmark::State& bench, Tone tone, int bits, bool straightforw
     for (auto _ : bench) {
         int size = static_cast<int>(buffer.size());
         if (straightforward)
-            benchmark::DoNotOptimize(
-                fillBufferReference(state, readLiveInputs(fields, *encodingWithBits(bits)), buffer.data(), size));
+            benchmark::DoNotOptimize(fillBufferReference(
+                state, readLiveInputs(fields, *encodingWithBits(bits)), buffer.data(), size));
         else
-            benchmark::DoNotOptimize(AudioOut1FillBuffer(state, fields, *encodingWithBits(bits), buffer.data(), size));
+            benchmark::DoNotOptimize(
+                AudioOut1FillBuffer(state, fields, *encodingWithBits(bits), buffer.data(), size));
         benchmark::ClobberMemory();
     }
     const double samples = static_cast<double>(bench.iterations()) * samplesPerBuffer;

@@ -40,7 +40,7 @@ std::string streamFormat() {
 struct Case {
     const char* resolution;
     const char* expectedFormat; // as the server names the format the ALSA plugin hands it
-    double limit;             // the render's THD+N limit
+    double limit;               // the render's THD+N limit
 };
 
 TEST(HighResolutionPlay, ToneAt192000SamplesPerSecondKeepsTheRendersThdPlusN) {

@@ -248,8 +248,7 @@ TEST(PlayCommand, ADeviceThatCannotBeOpenedEndsWithTheSoundCardsMessage) {
     EXPECT_TRUE(played.exited);
     EXPECT_EQ(played.status, 1);
     EXPECT_EQ(played.out, "Zeile 1: tone\n");
-    EXPECT_NE(played.err.find("Soundcard Error! The system message returned by ALSA was:"),
-              std::string::npos)
+    EXPECT_NE(played.err.find("Soundcard Error! The system message returned by ALSA was:"), std::string::npos)
         << played.err;
 }
 

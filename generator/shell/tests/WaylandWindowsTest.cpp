@@ -209,8 +209,8 @@ protected:
         // In the sanitizer build: the Wayland client libraries keep no frame pointers, so only a full
         // unwind shows the leak checker whose the allocations they keep to the end are.
         if (env.contains(QStringLiteral("LSAN_OPTIONS")))
-            env.insert(QStringLiteral("LSAN_OPTIONS"),
-                       env.value(QStringLiteral("LSAN_OPTIONS")) + QStringLiteral(":fast_unwind_on_malloc=0"));
+            env.insert(QStringLiteral("LSAN_OPTIONS"), env.value(QStringLiteral("LSAN_OPTIONS")) +
+                                                           QStringLiteral(":fast_unwind_on_malloc=0"));
         return env;
     }
     QString settingsFile() const { return config.path() + QStringLiteral("/Vestrel/Tovin Generator.conf"); }
