@@ -3,8 +3,6 @@
 #include "EngineMath.h"
 #include "NumberReaders.h"
 
-#include <charconv>
-#include <clocale>
 #include <cmath>
 
 namespace tovin {
@@ -34,17 +32,6 @@ std::string maxFreqText(std::int32_t fs) {
 }
 
 } // namespace sliderscale
-
-std::string shortestDecimalText(float v) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    std::string text(buffer, result.ptr);
-    const char* mark = std::localeconv()->decimal_point;
-    const std::size_t dot = text.find('.');
-    if (dot != std::string::npos && mark && *mark)
-        text.replace(dot, 1, mark);
-    return text;
-}
 
 bool FrequencySliderLogic::positionOfText(const std::string& frequencyText, int& position) {
     float f = 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FrequencyTexts.h"
+
 #include <cstdint>
 #include <string>
 
@@ -68,9 +70,5 @@ public:
 private:
     FrequencySliderView& m_view;
 };
-
-// v as the shortest decimal text that reads back as the same single-precision value, with the
-// locale's decimal mark.
-std::string shortestDecimalText(float v);
 
 } // namespace tovin

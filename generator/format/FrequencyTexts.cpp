@@ -2,7 +2,21 @@
 
 #include "NumberReaders.h"
 
+#include <charconv>
+#include <clocale>
+
 namespace tovin {
+
+std::string shortestDecimalText(float v) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    std::string text(buffer, result.ptr);
+    const char* mark = std::localeconv()->decimal_point;
+    const std::size_t dot = text.find('.');
+    if (dot != std::string::npos && mark && *mark)
+        text.replace(dot, 1, mark);
+    return text;
+}
 
 bool frequencyAllowed(long double frequency, std::int32_t fs) {
     const long double nyquist = static_cast<long double>(fs) / 2.0L;

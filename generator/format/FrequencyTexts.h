@@ -22,6 +22,10 @@ bool frequencyTextRejected(const std::string& text, std::int32_t fs);
 // German: "über 0 Hz und unter 11025 Hz" (Fs / 2, with a decimal comma when it has a half).
 std::string allowedFrequencyRange(std::int32_t fs);
 
+// v as the shortest decimal text that reads back as the same single-precision value, with the
+// locale's decimal mark.
+std::string shortestDecimalText(float v);
+
 // The hint of a script field that no bandwidth can play (the editor's).
 std::string scriptFrequencyHint();
 

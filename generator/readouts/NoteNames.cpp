@@ -1,6 +1,6 @@
 #include "NoteNames.h"
 
-#include "FrequencySliderLogic.h"
+#include "FrequencyTexts.h"
 
 #include <cctype>
 #include <cmath>
