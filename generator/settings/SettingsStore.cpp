@@ -304,7 +304,10 @@ bool SettingsStore::write(const StoredSettings& settings) const {
     for (const IndexValue& v : Indexes) {
         int index = settings.*v.field;
         for (const LaterChoice& c : LaterChoices) {
-            if (c.field == v.field && c.list().addedFrom > 0 && index >= c.list().addedFrom) {
+            // Only a later item of the list: a number beyond it (a file's garbage, read as it stands)
+            // is written as it stands too, never turned into one of the list's own items.
+            if (c.field == v.field && c.list().addedFrom > 0 && index >= c.list().addedFrom &&
+                index < static_cast<int>(c.list().texts.size())) {
                 later += std::string(c.name) + "=" + std::to_string(index) + "\n";
                 index = c.list().addedFrom - 1;
             }
