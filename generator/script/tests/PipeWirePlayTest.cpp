@@ -119,12 +119,17 @@ TEST_F(PipeWirePlay, AToneThatWakesASuspendedSinkIsHeardWhole) {
         start(process, QStringList{QString::fromStdString(tone), QStringLiteral("--exact-length")} + buffers);
         ASSERT_TRUE(runUntil([&] { return process.state() == QProcess::NotRunning; }, 20000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        // The tail: a passive recording has nothing after the sound, so no pace tells when all of it
-        // has come; the sink sleeps again after an idle second, which no delivery takes longer than.
+        // The tail: a passive recording has no pace of its own to tell when all of the sound has come
+        // (the sink's idle second before it sleeps is not always recorded), so the wait is for the
+        // tone to be there whole, with a bound after which the checks below say what is missing.
+        const auto heardSoFar = [&] {
+            return std::vector<std::int16_t>(recorder.samples().begin() + static_cast<std::ptrdiff_t>(before),
+                                             recorder.samples().end());
+        };
+        runUntil([&] { return analyseTone(heardSoFar(), PulseRecorder::kRate).seconds >= 0.9995; }, 10000);
         ASSERT_TRUE(runUntil([] { return PipeWireServer::sinkState() == "SUSPENDED"; }, 10000))
             << PipeWireServer::sinkState();
-        const std::vector<std::int16_t> heard(
-            recorder.samples().begin() + static_cast<std::ptrdiff_t>(before), recorder.samples().end());
+        const std::vector<std::int16_t> heard = heardSoFar();
         const ToneAnalysis a = analyseTone(heard, PulseRecorder::kRate);
         ASSERT_TRUE(a.found) << "nothing reached the sink";
         std::cout << "[ figures  ] " << a.seconds << " s at " << a.frequency << " Hz, longest dropout "
