@@ -78,7 +78,9 @@ struct PredictedAdvance {
             t.SweepFactor = s.SweepFactor;
             t.SweepAddend = s.SweepAddend;
             advancePhase(t, sweep);
-            same &= sameBits(t.Phase, b.nextPhase[j]) & sameBits(t.PhaseInc, b.nextInc[j]);
+            // Both compared every step, without a branch.
+            same &= sameBits(t.Phase, b.nextPhase[j]);
+            same &= sameBits(t.PhaseInc, b.nextInc[j]);
         }
         return same;
     }
