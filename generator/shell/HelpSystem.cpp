@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 
 namespace tovin::help {
 
@@ -52,6 +53,13 @@ QUrl pageUrl(const QString& fileName) {
 
 void showPage(const QString& fileName) {
     open(pageUrl(fileName));
+}
+
+bool showPageOnF1(const QKeyEvent& event, const char* fileName) {
+    if (event.key() != Qt::Key_F1 || event.modifiers() != Qt::NoModifier)
+        return false;
+    showPage(QString::fromLatin1(fileName));
+    return true;
 }
 
 void setOpener(std::function<void(const QUrl&)> opener) {

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QKeyEvent;
+
 namespace tovin {
 
 // Help by context number. The help is a folder of German HTML pages shipped with the program:
@@ -29,6 +31,10 @@ void showContext(int context);
 // opening it as a context's page is opened.
 QUrl pageUrl(const QString& fileName);
 void showPage(const QString& fileName);
+
+// A dialog's F1 (without modifiers): opens its page and tells the dialog it took the key; any other
+// key is the dialog's own.
+bool showPageOnF1(const QKeyEvent& event, const char* fileName);
 
 // Tests replace the opener so that no window opens. An empty function restores the default.
 void setOpener(std::function<void(const QUrl&)> opener);

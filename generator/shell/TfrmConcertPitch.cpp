@@ -76,11 +76,8 @@ double TfrmConcertPitch::pitch() const {
 }
 
 void TfrmConcertPitch::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        help::showPage(QString::fromLatin1(kHelpPage));
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!help::showPageOnF1(*event, kHelpPage))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace tovin

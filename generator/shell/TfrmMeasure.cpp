@@ -393,11 +393,8 @@ void TfrmMeasure::saveWithDialog(bool png) {
 }
 
 void TfrmMeasure::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        help::showPage(QString::fromLatin1(kHelpPage));
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!help::showPageOnF1(*event, kHelpPage))
+        QDialog::keyPressEvent(event);
 }
 
 // Closing stops a measurement that runs: nothing plays on behind a closed dialog.
